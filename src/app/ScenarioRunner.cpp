@@ -1,0 +1,595 @@
+#include "app/ScenarioRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include "platform/Button.h"
+#include "platform/Content.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/GameObject.h"
+#include "platform/InputField.h"
+#include "platform/Reflection.h"
+#include "platform/Runtime.h"
+#include "platform/SaveStore.h"
+#include "platform/SqliteSaveStore.h"
+#include "platform/StateHash.h"
+#include "platform/Text.h"
+#include "platform/Toggle.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using engine::Component;
+using engine::FieldInfo;
+using engine::FieldKind;
+using engine::GameObject;
+using engine::Value;
+
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0' && errno == 0;
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+// Numbers compare as numbers (floats within 1e-4), anything else as text.
+bool SameValue(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return true;
+    float a, e;
+    if (ParseFloat(actual, a) && ParseFloat(expected, e)) return std::fabs(a - e) <= 1e-4f;
+    // Vectors and colours: word by word.
+    std::istringstream as(actual), es(expected);
+    std::string aw, ew;
+    bool any = false;
+    while (true) {
+        const bool ha = static_cast<bool>(as >> aw), he = static_cast<bool>(es >> ew);
+        if (!ha || !he) return !ha && !he && any;
+        if (!(ParseFloat(aw, a) && ParseFloat(ew, e) && std::fabs(a - e) <= 1e-4f)) return false;
+        any = true;
+    }
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out + "\"";
+}
+
+// "field" or "field[3]".
+bool SplitIndex(const std::string& spec, std::string& name, long& index) {
+    index = -1;
+    const auto open = spec.find('[');
+    if (open == std::string::npos) {
+        name = spec;
+        return true;
+    }
+    if (spec.back() != ']') return false;
+    name = spec.substr(0, open);
+    return ParseLong(spec.substr(open + 1, spec.size() - open - 2), index) && index >= 0;
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options, std::ostream& out)
+    : _content(std::move(content)), _options(std::move(options)), _out(out) {
+    _dataDir = _options.dataDir;
+}
+
+ScenarioRunner::~ScenarioRunner() {
+    _runtime.reset();
+    _backend.Stop();
+    if (_ownsDataDir) {
+        std::error_code ec;
+        fs::remove_all(_dataDir, ec);
+    }
+}
+
+std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::string& error) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < line.size()) {
+                    const char e = line[i++];
+                    c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                }
+                w += c;
+            }
+            if (!closed) {
+                error = "unterminated quote";
+                return {};
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+engine::Runtime& ScenarioRunner::runtime() {
+    if (!_runtime) {
+        if (_dataDir.empty()) {
+            std::string tmpl = (fs::temp_directory_path() / "tollivar-run-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
+            _dataDir = tmpl;
+            _ownsDataDir = true;
+        }
+        engine::Services services;
+        services.http = std::make_unique<engine::CurlHttpClient>();
+        _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
+        _runtime->SetSetting("dataDir", _dataDir);
+        if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
+        OpenStore();
+    }
+    return *_runtime;
+}
+
+void ScenarioRunner::OpenStore() {
+    fs::create_directories(_dataDir);
+    auto store = engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
+    if (store) _runtime->ReplaceStore(std::move(store));
+    _runtime->SetSetting("dataDir", _dataDir);
+}
+
+bool ScenarioRunner::RunFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        _out << "cannot read " << path << "\n";
+        _out << "0 passed, 1 failed\n";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return RunText(ss.str(), path);
+}
+
+bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        _where = name + ":" + std::to_string(number);
+        std::string error;
+        auto words = Tokenize(line, error);
+        if (!error.empty()) {
+            Fail(error);
+            continue;
+        }
+        if (words.empty()) continue;
+        try {
+            Execute(words);
+        } catch (const std::exception& e) {
+            Fail(words[0] + ": " + e.what());
+        }
+    }
+    _out << _passed << " passed, " << _failed << " failed\n";
+    _out.flush();
+    return _failed == 0;
+}
+
+void ScenarioRunner::Check(bool ok, const std::string& what) {
+    if (ok) ++_passed;
+    else Fail(what);
+}
+
+void ScenarioRunner::Fail(const std::string& what) {
+    ++_failed;
+    _out << "FAIL " << _where << ": " << what << "\n";
+}
+
+GameObject* ScenarioRunner::Resolve(const std::string& path) {
+    auto& rt = runtime();
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (parts.size() == 1) return rt.FindAny(path);
+    GameObject* fallback = nullptr;
+    for (GameObject* candidate : rt.FindAllNamed(parts.back())) {
+        if (candidate->destroyed()) continue;
+        const GameObject* o = candidate->parent();
+        bool match = true;
+        for (std::size_t k = parts.size() - 1; k-- > 0;) {
+            if (!o || o->name() != parts[k]) {
+                match = false;
+                break;
+            }
+            o = o->parent();
+        }
+        if (!match) continue;
+        if (candidate->activeInHierarchy()) return candidate;
+        if (!fallback) fallback = candidate;
+    }
+    return fallback;
+}
+
+GameObject* ScenarioRunner::Need(const std::string& path) {
+    GameObject* o = Resolve(path);
+    if (!o) throw std::runtime_error("no object " + Quote(path));
+    return o;
+}
+
+Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type) {
+    Component* c = o.GetComponent(type);
+    if (!c) throw std::runtime_error("no component " + type + " on " + Quote(o.Path()));
+    return c;
+}
+
+void ScenarioRunner::Frames(long n) {
+    auto& rt = runtime();
+    for (long i = 0; i < n; ++i) rt.Step(_frameTime);
+}
+
+std::string ScenarioRunner::ReadField(Component& c, const std::string& spec, bool& ok) {
+    std::string name;
+    long index;
+    ok = false;
+    if (!SplitIndex(spec, name, index)) return "bad field " + spec;
+    const FieldInfo* f = c.type().FindField(name);
+    if (!f) return "no field " + c.type().name + "." + name;
+    Value v = f->get(c);
+    if (index >= 0) {
+        if (!f->array || static_cast<std::size_t>(index) >= v.items.size()) return "no element " + spec;
+        v = v.items[static_cast<std::size_t>(index)];
+    }
+    ok = true;
+    return v.ToString();
+}
+
+bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std::string& text, std::string& error) {
+    std::string name;
+    long index;
+    if (!SplitIndex(spec, name, index)) {
+        error = "bad field " + spec;
+        return false;
+    }
+    const FieldInfo* f = c.type().FindField(name);
+    if (!f) {
+        error = "no field " + c.type().name + "." + name;
+        return false;
+    }
+    if (f->array && index < 0) {
+        error = name + " is an array: set " + name + "[i]";
+        return false;
+    }
+    Value v;
+    long l;
+    float x;
+    switch (f->kind) {
+        case FieldKind::Int:
+            if (!ParseLong(text, l)) return error = "expected an integer", false;
+            v = Value::Int(static_cast<int>(l));
+            break;
+        case FieldKind::Float:
+            if (!ParseFloat(text, x)) return error = "expected a number", false;
+            v = Value::Float(x);
+            break;
+        case FieldKind::Bool:
+            if (text != "true" && text != "false") return error = "expected true or false", false;
+            v = Value::Bool(text == "true");
+            break;
+        case FieldKind::Text:
+        case FieldKind::Key:
+        case FieldKind::Sprite:
+        case FieldKind::Clip: v = Value::Text(text); break;
+        case FieldKind::Vector:
+        case FieldKind::Color: {
+            std::istringstream in(text);
+            float a[4] = {0, 0, 0, 1};
+            int n = 0;
+            std::string w;
+            while (n < 4 && in >> w && ParseFloat(w, a[n])) ++n;
+            if (n < 2) return error = "expected numbers", false;
+            v = f->kind == FieldKind::Vector ? Value::Vector({a[0], a[1], n > 2 ? a[2] : 0.f})
+                                             : Value::Col({a[0], a[1], a[2], a[3]});
+            break;
+        }
+        case FieldKind::Object:
+        case FieldKind::Component: {
+            if (text == "null") {
+                v = Value::Obj({});
+                break;
+            }
+            GameObject* target = Resolve(text);
+            if (!target) return error = "no object " + Quote(text), false;
+            v = f->kind == FieldKind::Object ? Value::Obj(target->ref())
+                                             : Value::Comp(target->ref(), target->GetComponent(f->refType));
+            break;
+        }
+        case FieldKind::Template: {
+            const engine::Template* t = _content->FindTemplate(text);
+            if (!t && text != "null") return error = "no template " + Quote(text), false;
+            v = Value::Tmpl(t);
+            break;
+        }
+        case FieldKind::Binding: return error = "bindings cannot be set from a script", false;
+    }
+    if (index >= 0) {
+        Value all = f->get(c);
+        if (static_cast<std::size_t>(index) >= all.items.size()) all.items.resize(static_cast<std::size_t>(index) + 1);
+        all.items[static_cast<std::size_t>(index)] = v;
+        f->set(c, all);
+    } else {
+        f->set(c, v);
+    }
+    return true;
+}
+
+void ScenarioRunner::Execute(const std::vector<std::string>& w) {
+    const std::string& cmd = w[0];
+    auto need = [&](std::size_t n, const char* usage) {
+        if (w.size() < n) throw std::runtime_error(std::string("usage: ") + usage);
+    };
+    auto number = [&](const std::string& s) {
+        float f;
+        if (!ParseFloat(s, f)) throw std::runtime_error("expected a number, got " + Quote(s));
+        return f;
+    };
+    auto integer = [&](const std::string& s) {
+        long l;
+        if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
+        return l;
+    };
+
+    if (cmd == "seed") {
+        need(2, "seed N");
+        _options.seed = static_cast<std::uint64_t>(integer(w[1]));
+        if (_runtime) _runtime->random().Seed(_options.seed);
+    } else if (cmd == "data-dir") {
+        need(2, "data-dir DIR");
+        _dataDir = w[1];
+        _ownsDataDir = false;
+        if (_runtime) OpenStore();
+    } else if (cmd == "backend") {
+        need(2, "backend URL|local");
+        std::string url = w[1];
+        if (url == "local") {
+            std::string error;
+            runtime();
+            if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
+            url = _backend.url();
+        }
+        _options.backendUrl = url;
+        runtime().SetSetting("backendUrl", url);
+    } else if (cmd == "prefs") {
+        need(2, "prefs clear | prefs set TYPE KEY VALUE");
+        auto& store = runtime().Prefs();
+        if (w[1] == "clear") {
+            store.DeleteAll();
+        } else if (w[1] == "set") {
+            need(5, "prefs set int|float|text KEY VALUE");
+            if (w[2] == "int") store.SetInt(w[3], static_cast<int>(integer(w[4])));
+            else if (w[2] == "float") store.SetFloat(w[3], number(w[4]));
+            else if (w[2] == "text") store.SetString(w[3], w[4]);
+            else throw std::runtime_error("unknown type " + w[2]);
+        } else {
+            throw std::runtime_error("unknown prefs command " + w[1]);
+        }
+    } else if (cmd == "scene") {
+        need(2, "scene NAME|empty");
+        auto& rt = runtime();
+        if (w[1] == "empty") {
+            rt.LoadEmptyScene("Empty");
+        } else {
+            if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
+            rt.LoadScene(w[1]);
+            rt.FlushSceneLoad();
+        }
+        Frames(1);
+    } else if (cmd == "spawn") {
+        need(2, "spawn TEMPLATE [NAME]");
+        const engine::Template* t = _content->FindTemplate(w[1]);
+        if (!t) throw std::runtime_error("no template " + Quote(w[1]));
+        auto& rt = runtime();
+        GameObject* o = rt.Instantiate(*t);
+        if (o && w.size() > 2) o->SetName(w[2]);
+        rt.RunPendingStarts();
+    } else if (cmd == "frames") {
+        need(2, "frames N");
+        Frames(integer(w[1]));
+    } else if (cmd == "seconds") {
+        need(2, "seconds T");
+        const double t = number(w[1]);
+        Frames(static_cast<long>(std::ceil(t / _frameTime - 1e-6)));
+    } else if (cmd == "frame-time") {
+        need(2, "frame-time T");
+        _frameTime = number(w[1]);
+        if (!(_frameTime > 0.f)) throw std::runtime_error("frame time must be positive");
+    } else if (cmd == "key") {
+        need(3, "key down|up KEY");
+        runtime().input().SetKey(w[2], w[1] == "down");
+    } else if (cmd == "click" || cmd == "press" || cmd == "release") {
+        need(2, "click OBJECT");
+        GameObject* o = Need(w[1]);
+        auto* b = o->GetComponent<engine::Button>();
+        if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
+        const bool done = cmd == "click" ? b->Click() : cmd == "press" ? b->Press() : b->Release();
+        if (!done) throw std::runtime_error(Quote(w[1]) + " is not active and interactable");
+    } else if (cmd == "toggle") {
+        need(3, "toggle OBJECT on|off");
+        auto* t = Need(w[1])->GetComponent<engine::Toggle>();
+        if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
+        if (!t->SetAsPlayer(w[2] == "on")) throw std::runtime_error(Quote(w[1]) + " is not usable");
+    } else if (cmd == "type") {
+        need(3, "type OBJECT TEXT");
+        auto* f = Need(w[1])->GetComponent<engine::InputField>();
+        if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
+        if (!f->TypeAsPlayer(w[2])) throw std::runtime_error(Quote(w[1]) + " is not usable");
+    } else if (cmd == "call") {
+        need(4, "call OBJECT COMPONENT OPERATION [ARG]");
+        Component* c = NeedComponent(*Need(w[1]), w[2]);
+        const engine::OpInfo* op = c->type().FindOp(w[3]);
+        if (!op) throw std::runtime_error("no operation " + w[2] + "." + w[3]);
+        Value arg;
+        if (op->arg != Value::Kind::None) {
+            if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
+            switch (op->arg) {
+                case Value::Kind::Int: arg = Value::Int(static_cast<int>(integer(w[4]))); break;
+                case Value::Kind::Float: arg = Value::Float(number(w[4])); break;
+                case Value::Kind::Bool: arg = Value::Bool(w[4] == "true"); break;
+                default: arg = Value::Text(w[4]);
+            }
+        }
+        runtime().CallOperation(*c, w[3], arg);
+    } else if (cmd == "set") {
+        need(5, "set OBJECT COMPONENT FIELD VALUE");
+        Component* c = NeedComponent(*Need(w[1]), w[2]);
+        std::string error;
+        if (!WriteField(*c, w[3], w[4], error)) throw std::runtime_error(error);
+    } else if (cmd == "place") {
+        need(4, "place OBJECT X Y [Z]");
+        GameObject* o = Need(w[1]);
+        o->SetPosition({number(w[2]), number(w[3]), w.size() > 4 ? number(w[4]) : o->position().z});
+    } else if (cmd == "ad") {
+        throw std::runtime_error("this build has no ad service");
+    } else if (cmd == "log") {
+        need(2, "log clear");
+        runtime().Log().Clear();
+    } else if (cmd == "dump") {
+        need(2, "dump prefs | dump object OBJECT");
+        if (w[1] == "prefs") {
+            for (const auto& e : runtime().Prefs().All()) {
+                _out << "pref " << e.key << " = ";
+                if (e.type == engine::SaveStore::Type::Int) _out << "int " << e.i;
+                else if (e.type == engine::SaveStore::Type::Float) _out << "float " << e.f;
+                else _out << "text " << Quote(e.text);
+                _out << "\n";
+            }
+        } else {
+            need(3, "dump object OBJECT");
+            GameObject* o = Need(w[2]);
+            _out << "object " << o->Path() << " active=" << (o->activeInHierarchy() ? "true" : "false")
+                 << " tag=" << o->tag() << " position=" << Value::Vector(o->position()).ToString() << "\n";
+            for (const auto& c : o->components())
+                for (const auto& f : c->type().fields)
+                    _out << "  " << c->type().name << "." << f.name << " = " << f.get(*c).ToString() << "\n";
+        }
+    } else if (cmd == "hash") {
+        std::ostringstream hex;
+        hex << std::hex << std::setw(16) << std::setfill('0') << engine::StateHash(runtime());
+        _out << "hash " << hex.str() << "\n";
+    } else if (cmd == "expect") {
+        need(3, "expect WHAT ...");
+        const std::string& what = w[1];
+        auto& rt = runtime();
+        if (what == "prefs") {
+            need(4, "expect prefs KEY VALUE|absent");
+            const std::string& key = w[2];
+            auto all = rt.Prefs().All();
+            const engine::SaveStore::Entry* found = nullptr;
+            for (const auto& e : all)
+                if (e.key == key) found = &e;
+            if (w[3] == "absent") {
+                Check(!found, "expected prefs " + key + " absent, it is there");
+                return;
+            }
+            std::string actual = "absent";
+            if (found) {
+                if (found->type == engine::SaveStore::Type::Int) actual = std::to_string(found->i);
+                else if (found->type == engine::SaveStore::Type::Float) actual = Value::Float(found->f).ToString();
+                else actual = found->text;
+            }
+            Check(found && SameValue(actual, w[3]), "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
+        } else if (what == "text") {
+            need(4, "expect text OBJECT TEXT");
+            GameObject* o = Need(w[2]);
+            std::string actual;
+            bool have = false;
+            auto read = [&](GameObject* g) {
+                if (auto* t = g->GetComponent<engine::Text>()) return actual = t->text, have = true;
+                if (auto* f = g->GetComponent<engine::InputField>()) return actual = f->text, have = true;
+                return false;
+            };
+            if (!read(o) && o->Child(0)) read(o->Child(0));
+            if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
+            Check(actual == w[3], "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
+        } else if (what == "active") {
+            need(4, "expect active OBJECT true|false");
+            GameObject* o = Resolve(w[2]);
+            const bool active = o && o->activeInHierarchy();
+            Check((w[3] == "true") == active,
+                  "expected " + w[2] + " active " + w[3] + ", got " + (o ? (active ? "true" : "false") : "no object"));
+        } else if (what == "exists") {
+            need(4, "expect exists OBJECT true|false");
+            GameObject* o = Resolve(w[2]);
+            const bool exists = o && !o->destroyed();
+            Check((w[3] == "true") == exists, "expected " + w[2] + " exists " + w[3]);
+        } else if (what == "interactable") {
+            need(4, "expect interactable OBJECT true|false");
+            GameObject* o = Need(w[2]);
+            bool value;
+            if (auto* b = o->GetComponent<engine::Button>()) value = b->interactable;
+            else if (auto* t = o->GetComponent<engine::Toggle>()) value = t->interactable;
+            else if (auto* f = o->GetComponent<engine::InputField>()) value = f->interactable;
+            else throw std::runtime_error("nothing interactable on " + Quote(w[2]));
+            Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
+        } else if (what == "field") {
+            need(6, "expect field OBJECT COMPONENT FIELD VALUE");
+            Component* c = NeedComponent(*Need(w[2]), w[3]);
+            bool ok;
+            const std::string actual = ReadField(*c, w[4], ok);
+            if (!ok) throw std::runtime_error(actual);
+            Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) +
+                                               ", got " + Quote(actual));
+        } else if (what == "log" || what == "nolog") {
+            const bool has = rt.Log().Contains(w[2]);
+            Check(what == "log" ? has : !has, (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
+        } else if (what == "scene") {
+            Check(rt.sceneName() == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(rt.sceneName()));
+        } else if (what == "timescale") {
+            Check(std::fabs(rt.time().timeScale - number(w[2])) <= 1e-4f,
+                  "expected time scale " + w[2] + ", got " + Value::Float(rt.time().timeScale).ToString());
+        } else if (what == "count-tag") {
+            need(4, "expect count-tag TAG N");
+            const long n = static_cast<long>(rt.FindAllWithTag(w[2]).size());
+            Check(n == integer(w[3]), "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
+        } else if (what == "position") {
+            need(5, "expect position OBJECT X Y [TOLERANCE]");
+            GameObject* o = Need(w[2]);
+            const float tol = w.size() > 5 ? number(w[5]) : 1e-3f;
+            const engine::Vec3 p = o->position();
+            Check(std::fabs(p.x - number(w[3])) <= tol && std::fabs(p.y - number(w[4])) <= tol,
+                  "expected " + w[2] + " at " + w[3] + " " + w[4] + ", got " + Value::Vector(p).ToString());
+        } else {
+            throw std::runtime_error("unknown check " + Quote(what));
+        }
+    } else {
+        throw std::runtime_error("unknown command " + Quote(cmd));
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/LocalBackend.h"
+
+namespace engine {
+class Content;
+class GameObject;
+class Runtime;
+class Component;
+struct FieldInfo;
+}  // namespace engine
+
+namespace game {
+
+struct RunnerOptions {
+    std::string backendBinary;  // tollivar-backend, for "backend local"
+    std::string backendUrl;     // initial backend base URL
+    std::string dataDir;        // empty: a fresh temp folder
+    std::uint64_t seed = 1;
+};
+
+// The headless scenario runner: one command per line (see README), checks counted, one line per
+// failed check, and a closing "N passed, N failed".
+class ScenarioRunner {
+public:
+    ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options, std::ostream& out);
+    ~ScenarioRunner();
+
+    // Runs a whole script; true when no check failed.
+    bool RunFile(const std::string& path);
+    bool RunText(const std::string& text, const std::string& name = "script");
+
+    int passed() const { return _passed; }
+    int failed() const { return _failed; }
+    engine::Runtime& runtime();
+
+    static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
+
+private:
+    void Execute(const std::vector<std::string>& words);
+    void Check(bool ok, const std::string& what);
+    void Fail(const std::string& what);
+    engine::GameObject* Resolve(const std::string& path);
+    engine::GameObject* Need(const std::string& path);
+    engine::Component* NeedComponent(engine::GameObject& o, const std::string& type);
+    void Frames(long n);
+    void OpenStore();
+    std::string ReadField(engine::Component& c, const std::string& field, bool& ok);
+    bool WriteField(engine::Component& c, const std::string& field, const std::string& value, std::string& error);
+
+    std::shared_ptr<const engine::Content> _content;
+    RunnerOptions _options;
+    std::ostream& _out;
+    std::unique_ptr<engine::Runtime> _runtime;
+    LocalBackend _backend;
+    std::string _dataDir;
+    bool _ownsDataDir = false;
+    float _frameTime = 1.f / 60.f;
+    int _passed = 0;
+    int _failed = 0;
+    std::string _where;  // "file:line" of the current command
+};
+
+}  // namespace game

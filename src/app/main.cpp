@@ -1,0 +1,81 @@
+// tollivar: the game's front ends. --headless --script FILE runs a scenario; --check-content
+// validates every content file.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/ContentLocator.h"
+#include "app/GameTypes.h"
+#include "app/ScenarioRunner.h"
+#include "platform/Content.h"
+
+namespace {
+
+void Usage() {
+    std::cerr << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL]\n"
+                 "                [--headless --script FILE | --check-content]\n";
+}
+
+std::string BackendBinaryBeside(const std::string& argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = argv0;
+    return (exe.parent_path() / "tollivar-backend").string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string contentDir, script;
+    bool headless = false, check = false;
+    game::RunnerOptions options;
+    if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) options.backendUrl = env;
+    options.backendBinary = BackendBinaryBeside(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--content") contentDir = value();
+        else if (a == "--script") script = value();
+        else if (a == "--headless") headless = true;
+        else if (a == "--check-content") check = true;
+        else if (a == "--data-dir") options.dataDir = value();
+        else if (a == "--seed") options.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--backend") options.backendUrl = value();
+        else if (a == "--backend-bin") options.backendBinary = value();
+        else {
+            Usage();
+            return 2;
+        }
+    }
+
+    const std::string dir = game::LocateContent(contentDir, argv[0]);
+    std::vector<engine::ContentError> errors;
+    auto content = engine::Content::Load(dir, game::MakeTypeRegistry(), errors);
+    if (check) {
+        for (const auto& e : errors) std::cout << e.ToString() << "\n";
+        std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size() << " templates, "
+                  << errors.size() << " errors\n";
+        return errors.empty() ? 0 : 1;
+    }
+    if (!errors.empty()) {
+        for (const auto& e : errors) std::cerr << e.ToString() << "\n";
+        std::cerr << "content has " << errors.size() << " errors\n";
+        return 1;
+    }
+    if (headless && !script.empty()) {
+        game::ScenarioRunner runner(content, options, std::cout);
+        return runner.RunFile(script) ? 0 : 1;
+    }
+    Usage();
+    return 2;
+}

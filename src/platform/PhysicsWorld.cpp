@@ -1,0 +1,8 @@
+#include "platform/PhysicsWorld.h"
+
+namespace engine {
+
+void PhysicsWorld::Step() {}
+void PhysicsWorld::OnObjectDestroyed(GameObject&) {}
+
+}  // namespace engine

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Animator.h"
+#include "platform/Content.h"
+#include "platform/Errors.h"
+#include "platform/Random.h"
+#include "platform/StateHash.h"
+#include "support/Recorder.h"
+#include "support/TestRuntime.h"
+
+using engine::GameObject;
+using testing_support::Recorder;
+
+namespace {
+
+// Notes the animation step of the frame.
+class AnimProbe : public engine::Animator {
+public:
+    static constexpr const char* TypeName = "AnimProbe";
+    static void Reflect(engine::TypeBuilder<AnimProbe>& b) { b.Base<engine::Animator>(); }
+    void Advance(float) override { runtime().Log().Write("anim:Animation"); }
+};
+
+// Moves by random steps, so the state depends on the seed.
+class Walker : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Walker";
+    static void Reflect(engine::TypeBuilder<Walker>&) {}
+    void Update() override {
+        gameObject().Translate({runtime().random().Range(-1.f, 1.f), static_cast<float>(runtime().random().Range(0, 3)), 0});
+    }
+};
+
+// Fails in the middle of a user action.
+class Thrower : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Thrower";
+    static void Reflect(engine::TypeBuilder<Thrower>& b) { b.Op("Act", &Thrower::Act).Field("after", &Thrower::after); }
+    void Act() {
+        throw engine::ActionError("reply unreadable");
+        after = true;  // never reached
+    }
+    bool after = false;
+};
+
+std::shared_ptr<engine::TypeRegistry> Registry() {
+    auto r = game::MakeTypeRegistry();
+    r->Register<Recorder>();
+    r->Register<AnimProbe>();
+    r->Register<Walker>();
+    r->Register<Thrower>();
+    return r;
+}
+
+std::shared_ptr<const engine::Content> FixtureContent() {
+    std::vector<engine::ContentError> errors;
+    auto c = engine::Content::Load(std::string(TOLLIVAR_SOURCE_DIR) + "/tests/fixtures/runtime", Registry(), errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    return c;
+}
+
+std::vector<std::string> Lines(engine::Runtime& rt) { return rt.Log().Lines(); }
+
+constexpr float kDt = 1.f / 60.f;
+
+}  // namespace
+
+TEST(Runtime, FrameRunsStagesInOrder) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& a = rt->CreateObject("A");
+    auto& rec = a.AddComponent<Recorder>();
+    rec.label = "rec";
+    rec.logFrames = true;
+    a.AddComponent<AnimProbe>();
+    auto& gone = rt->CreateObject("Gone").AddComponent<Recorder>();
+    gone.label = "gone";
+    rec.StartRoutine(rec.Tick(0.f));  // runs its first step at once, then waits one frame
+    rt->Log().Clear();
+    rt->Destroy(&gone.gameObject());  // removal is deferred to the end of the frame
+    rt->LoadScene("Second");          // and the load comes after it
+    rt->Step(kDt);
+    const std::vector<std::string> expected = {"rec:Start",      "rec:Update",     "rec:Tick end",
+                                               "anim:Animation", "rec:LateUpdate", "gone:OnDestroy",
+                                               "rec:OnDestroy",  "beta:Awake"};
+    EXPECT_EQ(Lines(*rt), expected);
+    rt->Log().Clear();
+    rt->Step(kDt);
+    EXPECT_EQ(Lines(*rt), std::vector<std::string>{"beta:Start"});
+}
+
+TEST(Runtime, RoutinesCountGameTimeAndEndWithTheirOwner) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& a = rt->CreateObject("A");
+    auto& rec = a.AddComponent<Recorder>();
+    rec.label = "r";
+    ASSERT_TRUE(rec.StartRoutine("Tick", engine::Value::Float(1.f)));
+    EXPECT_FALSE(rec.StartRoutine("NoSuchRoutine"));
+    for (int i = 0; i < 59; ++i) rt->Step(kDt);
+    EXPECT_FALSE(rt->Log().Contains("r:Tick end")) << "woke before one second of game time";
+
+    rt->time().timeScale = 0.f;  // paused: game time stands still
+    for (int i = 0; i < 600; ++i) rt->Step(kDt);
+    EXPECT_FALSE(rt->Log().Contains("r:Tick end"));
+    rt->time().timeScale = 1.f;
+    rt->Step(kDt);
+    EXPECT_TRUE(rt->Log().Contains("r:Tick end"));
+    EXPECT_EQ(rt->routineCount(), 0u);
+
+    // A removed owner takes its waiting routine with it: it never resumes.
+    rec.StartRoutine(rec.Tick(0.5f));
+    rt->Log().Clear();
+    rt->Destroy(&a);
+    rt->Step(kDt);
+    EXPECT_EQ(rt->routineCount(), 0u);
+    for (int i = 0; i < 60; ++i) rt->Step(kDt);
+    EXPECT_FALSE(rt->Log().Contains("r:Tick end"));
+}
+
+TEST(Runtime, RemovalIsDeferredAndReferencesEmptyAfterwards) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    rt->LoadScene("First");
+    rt->FlushSceneLoad();
+    rt->Step(kDt);
+    GameObject* alpha = rt->Find("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    engine::ObjectRef ref = alpha->ref();
+    engine::ObjectRef childRef = alpha->Child(0)->ref();
+    rt->Destroy(alpha);
+    EXPECT_EQ(rt->Find("Alpha"), alpha) << "still there until the end of the frame";
+    EXPECT_TRUE(ref);
+    rt->Step(kDt);
+    EXPECT_EQ(rt->Find("Alpha"), nullptr);
+    EXPECT_EQ(rt->FindAny("Child"), nullptr) << "children go with their parent";
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+}
+
+TEST(Runtime, SceneLoadKeepsSurvivorsOnly) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    rt->LoadScene("First");
+    rt->FlushSceneLoad();
+    rt->Step(kDt);
+    EXPECT_EQ(rt->sceneName(), "First");
+    GameObject* keeper = rt->Find("Keeper");
+    ASSERT_NE(keeper, nullptr);
+    rt->LoadScene("Second");
+    EXPECT_NE(rt->Find("Alpha"), nullptr) << "the load waits for the end of the frame";
+    rt->Step(kDt);
+    EXPECT_EQ(rt->sceneName(), "Second");
+    EXPECT_EQ(rt->Find("Keeper"), keeper);
+    EXPECT_EQ(rt->Find("Alpha"), nullptr);
+    EXPECT_NE(rt->Find("Beta"), nullptr);
+    rt->LoadScene("NoSuchScene");
+    rt->Step(kDt);
+    EXPECT_EQ(rt->sceneName(), "Second");
+    EXPECT_TRUE(rt->Log().Contains("Scene not found: NoSuchScene"));
+}
+
+TEST(Runtime, TemplateCopiesReferToTheirOwnObjects) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    const engine::Template* probe = rt->content().FindTemplate("Probe");
+    ASSERT_NE(probe, nullptr);
+    GameObject* a = rt->Instantiate(*probe, {5, 0, 0});
+    GameObject* b = rt->Instantiate(*probe, {-5, 0, 0});
+    EXPECT_EQ(a->GetComponent<Recorder>()->partner.get(), a->Child(0));
+    EXPECT_EQ(b->GetComponent<Recorder>()->partner.get(), b->Child(0));
+    EXPECT_FLOAT_EQ(a->Child(0)->position().x, 5.f);
+
+    rt->LoadScene("First");
+    rt->FlushSceneLoad();
+    GameObject* alpha = rt->Find("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->Child(0)->GetComponent<Recorder>()->label, "alpha-child") << "override applied";
+    EXPECT_EQ(alpha->position(), (engine::Vec3{1, 2, 0}));
+    EXPECT_EQ(alpha->tag(), "Probe");
+}
+
+TEST(Runtime, IndexedLookupsFollowRenamesActivationAndRemoval) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& a = rt->CreateObject("A");
+    auto& b = rt->CreateObject("B", &a);
+    a.SetTag("T");
+    b.SetTag("T");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* findName;
+        GameObject* expected;
+        std::size_t tagged;
+    };
+    const std::vector<Step> steps = {
+        {"initial", [] {}, "B", &b, 2},
+        {"rename", [&] { b.SetName("C"); }, "C", &b, 2},
+        {"old name gone", [] {}, "B", nullptr, 2},
+        {"retag", [&] { b.SetTag("U"); }, "C", &b, 1},
+        {"parent off hides child", [&] { a.SetActive(false); }, "C", nullptr, 0},
+        {"parent on", [&] { a.SetActive(true); }, "C", &b, 1},
+        {"removed", [&] { rt->Destroy(&b); rt->Step(kDt); }, "C", nullptr, 1},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(rt->Find(s.findName), s.expected) << s.what;
+        EXPECT_EQ(rt->FindAllWithTag("T").size(), s.tagged) << s.what;
+    }
+    EXPECT_EQ(rt->FindWithTag("U"), nullptr);
+}
+
+TEST(Runtime, InactiveObjectsWakeWhenActivated) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    rt->LoadScene("First");
+    rt->FlushSceneLoad();
+    rt->Step(kDt);
+    EXPECT_FALSE(rt->Log().Contains("hidden:Awake"));
+    GameObject* hidden = rt->FindAny("Hidden");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(rt->Find("Hidden"), nullptr);
+    hidden->SetActive(true);
+    EXPECT_TRUE(rt->Log().Contains("hidden:Awake"));
+    rt->Step(kDt);
+    EXPECT_TRUE(rt->Log().Contains("hidden:Start"));
+}
+
+TEST(Runtime, ErrorsEndTheActionAndTheGameRunsOn) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& o = rt->CreateObject("T");
+    auto& t = o.AddComponent<Thrower>();
+    engine::Binding binding{o.ref(), "Thrower", "Act", {}};
+    EXPECT_TRUE(rt->Invoke(binding));
+    EXPECT_FALSE(t.after);
+    EXPECT_TRUE(rt->Log().Contains("Exception: reply unreadable"));
+    rt->Step(kDt);  // still running
+    EXPECT_EQ(rt->time().frameCount, 1u);
+}
+
+TEST(Runtime, SameSeedSameRunOtherSeedOtherRun) {
+    auto content = FixtureContent();
+    auto run = [&](std::uint64_t seed) {
+        auto rt = testing_support::MakeRuntime(content, seed);
+        for (int i = 0; i < 5; ++i) rt->CreateObject("W" + std::to_string(i)).AddComponent<Walker>();
+        rt->Prefs().SetInt("Money", 7);
+        for (int i = 0; i < 120; ++i) rt->Step(kDt);
+        return engine::StateHash(*rt);
+    };
+    EXPECT_EQ(run(42), run(42));
+    EXPECT_NE(run(42), run(43));
+}
+
+TEST(Random, RangesKeepTheirBounds) {
+    engine::Random r(9);
+    bool sawLow = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = r.Range(-2, 2);
+        ASSERT_GE(v, -2);
+        ASSERT_LT(v, 2) << "upper bound is excluded";
+        sawLow |= v == -2;
+        const float f = r.Range(0.5f, 1.5f);
+        ASSERT_GE(f, 0.5f);
+        ASSERT_LE(f, 1.5f);
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(r.Range(3, 3), 3);
+    EXPECT_EQ(r.Range(2.f, 2.f), 2.f);
+}
+
+TEST(Transform, HierarchyKeepsWorldValuesWhenReparented) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& parent = rt->CreateObject("P");
+    parent.SetPosition({10, 0, 0});
+    parent.SetLocalScale({2, 2, 1});
+    auto& child = rt->CreateObject("C");
+    child.SetPosition({12, 4, 0});
+    child.SetParent(&parent, true);
+    EXPECT_NEAR(child.localPosition().x, 1.f, 1e-5f);
+    EXPECT_NEAR(child.localPosition().y, 2.f, 1e-5f);
+    EXPECT_NEAR(child.position().x, 12.f, 1e-5f);
+    child.SetParent(nullptr, true);
+    EXPECT_NEAR(child.position().y, 4.f, 1e-5f);
+    // Moving along own axes follows the object's rotation.
+    child.SetLocalEulerAngles({0, 0, 90});
+    child.Translate({1, 0, 0});
+    EXPECT_NEAR(child.position().x, 12.f, 1e-4f);
+    EXPECT_NEAR(child.position().y, 5.f, 1e-4f);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameTypes.h"
+#include "platform/Content.h"
+#include "platform/GameObject.h"
+#include "platform/MemorySaveStore.h"
+#include "platform/Runtime.h"
+
+namespace testing_support {
+
+// The game's real content, loaded once per test process (read-only, shared by runtimes).
+inline std::shared_ptr<const engine::Content> GameContent() {
+    static std::shared_ptr<const engine::Content> content = [] {
+        std::vector<engine::ContentError> errors;
+        auto c = engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
+        return std::shared_ptr<const engine::Content>(c);
+    }();
+    return content;
+}
+
+// Content built in code by a test, on the full type registry.
+inline std::shared_ptr<engine::Content> EmptyContent() {
+    return std::make_shared<engine::Content>(game::MakeTypeRegistry());
+}
+
+inline std::unique_ptr<engine::Runtime> MakeRuntime(std::shared_ptr<const engine::Content> content,
+                                                    std::uint64_t seed = 1) {
+    engine::Services services;
+    services.store = std::make_unique<engine::MemorySaveStore>();
+    auto rt = std::make_unique<engine::Runtime>(std::move(content), std::move(services), seed);
+    rt->Log().SetEcho(false);
+    return rt;
+}
+
+}  // namespace testing_support
