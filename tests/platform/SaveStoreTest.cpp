@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/DataDir.h"
+#include "platform/Log.h"
+#include "platform/MemorySaveStore.h"
+#include "platform/SqliteSaveStore.h"
+
+namespace {
+
+using engine::SaveStore;
+using Type = SaveStore::Type;
+namespace fs = std::filesystem;
+
+// A fresh folder per test, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tollivar-store-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        _path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return _path; }
+
+  private:
+    std::string _path;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void RunSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+using Value = SaveStore::Entry;
+
+Value Int(const std::string& key, int i) {
+    return {key, Type::Int, i, 0.f, {}};
+}
+Value Float(const std::string& key, float f) {
+    return {key, Type::Float, 0, f, {}};
+}
+Value Text(const std::string& key, const std::string& text) {
+    return {key, Type::Text, 0, 0.f, text};
+}
+
+void Set(SaveStore& store, const Value& v) {
+    switch (v.type) {
+        case Type::Int:
+            store.SetInt(v.key, v.i);
+            break;
+        case Type::Float:
+            store.SetFloat(v.key, v.f);
+            break;
+        case Type::Text:
+            store.SetString(v.key, v.text);
+            break;
+    }
+}
+
+// The key reads back with its own type and as the default with the two others.
+void ExpectHolds(const SaveStore& store, const Value& v) {
+    SCOPED_TRACE("key \"" + v.key + "\"");
+    EXPECT_TRUE(store.HasKey(v.key));
+    EXPECT_EQ(store.GetInt(v.key), v.type == Type::Int ? v.i : 0);
+    EXPECT_EQ(store.GetFloat(v.key), v.type == Type::Float ? v.f : 0.f);
+    EXPECT_EQ(store.GetString(v.key), v.type == Type::Text ? v.text : "");
+}
+
+void ExpectAbsent(const SaveStore& store, const std::string& key) {
+    SCOPED_TRACE("key \"" + key + "\"");
+    EXPECT_FALSE(store.HasKey(key));
+    EXPECT_EQ(store.GetInt(key), 0);
+    EXPECT_EQ(store.GetFloat(key), 0.f);
+    EXPECT_EQ(store.GetString(key), "");
+}
+
+struct MemoryStore {
+    static constexpr bool persistent = false;
+    static std::unique_ptr<SaveStore> Open(const std::string&, engine::Log&) {
+        return std::make_unique<engine::MemorySaveStore>();
+    }
+};
+
+struct SqliteStore {
+    static constexpr bool persistent = true;
+    static std::unique_ptr<SaveStore> Open(const std::string& dir, engine::Log& log) {
+        return engine::SqliteSaveStore::Open(dir + "/save.db", log);
+    }
+};
+
+// The contract every store keeps. The file-backed one must keep it after a reopen as well.
+template <typename Store>
+class SaveStoreContract : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        log.SetEcho(false);
+        store = Store::Open(dir.path(), log);
+        ASSERT_NE(store, nullptr);
+    }
+    // Runs the check now and, for a store that persists, again on a reopened store.
+    void CheckNowAndAfterReopen(const std::function<void(const SaveStore&)>& check) {
+        check(*store);
+        if (!Store::persistent) return;
+        store.reset();
+        store = Store::Open(dir.path(), log);
+        ASSERT_NE(store, nullptr);
+        SCOPED_TRACE("after reopen");
+        check(*store);
+    }
+
+    TempDir dir;
+    engine::Log log;
+    std::unique_ptr<SaveStore> store;
+};
+
+class StoreNames {
+  public:
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, MemoryStore> ? "Memory" : "Sqlite";
+    }
+};
+
+using Stores = ::testing::Types<MemoryStore, SqliteStore>;
+TYPED_TEST_SUITE(SaveStoreContract, Stores, StoreNames);
+
+TYPED_TEST(SaveStoreContract, AbsentKeysReadAsDefaults) {
+    ExpectAbsent(*this->store, "Money");
+    EXPECT_TRUE(this->store->All().empty());
+}
+
+TYPED_TEST(SaveStoreContract, ValuesReadBackOnlyWithTheirOwnType) {
+    const std::vector<Value> values = {
+        Int("Money", INT_MAX),
+        Int("Debt", INT_MIN),
+        Int("Zero", 0),  // stored 0 is still a key
+        Float("SwordLength", 2.1f),
+        Float("Tiny", 1e-40f),
+        Text("USRNM", "Zo\xc3\xab \"x\" '); DROP TABLE entries;--"),
+        Text("Blank", ""),
+        Text("WithNul", std::string("a\0b", 3)),
+        Int("'); DELETE FROM entries;--", 7),
+    };
+    for (const Value& v : values) Set(*this->store, v);
+    this->CheckNowAndAfterReopen([&](const SaveStore& store) {
+        for (const Value& v : values) ExpectHolds(store, v);
+        EXPECT_EQ(store.All().size(), values.size());
+    });
+}
+
+TYPED_TEST(SaveStoreContract, SetReplacesAValueOfAnyType) {
+    this->store->SetInt("ActAd", 5);
+    this->store->SetString("ActAd", "five");
+    ExpectHolds(*this->store, Text("ActAd", "five"));
+    this->store->SetFloat("ActAd", 1.5f);
+    this->store->SetInt("Money", 1);
+    this->store->SetInt("Money", 2);
+    this->CheckNowAndAfterReopen([](const SaveStore& store) {
+        ExpectHolds(store, Float("ActAd", 1.5f));
+        ExpectHolds(store, Int("Money", 2));
+        EXPECT_EQ(store.All().size(), 2u);
+    });
+}
+
+TYPED_TEST(SaveStoreContract, DeleteAllRemovesEveryKeyAndTheStoreGoesOn) {
+    this->store->SetInt("Money", 100);
+    this->store->SetFloat("SwordLength", 3.f);
+    this->store->SetString("PrivateCode", "secret");
+    this->store->DeleteAll();
+    for (const char* key : {"Money", "SwordLength", "PrivateCode"}) ExpectAbsent(*this->store, key);
+    this->store->SetInt("NumberOfPortals", 1);
+    this->CheckNowAndAfterReopen([](const SaveStore& store) {
+        ExpectAbsent(store, "Money");
+        ExpectHolds(store, Int("NumberOfPortals", 1));
+        EXPECT_EQ(store.All().size(), 1u);
+    });
+}
+
+TYPED_TEST(SaveStoreContract, AllListsEveryEntrySortedByKey) {
+    this->store->SetInt("b", 1);
+    this->store->SetInt("HighestStage10", 10);
+    this->store->SetString("A", "text");
+    this->store->SetInt("HighestStage2", 2);
+    this->store->SetFloat("a", 0.5f);
+    this->CheckNowAndAfterReopen([](const SaveStore& store) {
+        std::vector<SaveStore::Entry> all = store.All();
+        std::vector<std::string> keys;
+        for (const auto& entry : all) keys.push_back(entry.key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"A", "HighestStage10", "HighestStage2", "a", "b"}));
+        ASSERT_EQ(all.size(), 5u);
+        EXPECT_EQ(all[0].type, Type::Text);
+        EXPECT_EQ(all[0].text, "text");
+        EXPECT_EQ(all[1].type, Type::Int);
+        EXPECT_EQ(all[1].i, 10);
+        EXPECT_EQ(all[3].type, Type::Float);
+        EXPECT_EQ(all[3].f, 0.5f);
+    });
+}
+
+class SqliteSaveStoreTest : public ::testing::Test {
+  protected:
+    SqliteSaveStoreTest() : path(dir.path() + "/save.db") { log.SetEcho(false); }
+
+    std::unique_ptr<engine::SqliteSaveStore> Open() { return engine::SqliteSaveStore::Open(path, log); }
+
+    std::vector<std::string> LinesContaining(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const auto& line : log.Lines())
+            if (line.find(part) != std::string::npos) found.push_back(line);
+        return found;
+    }
+
+    // The moved-aside copies of the save file, without their write-ahead logs.
+    std::vector<std::string> DamagedCopies() const {
+        std::vector<std::string> copies;
+        const std::string prefix = "save.db.damaged-";
+        for (const auto& item : fs::directory_iterator(dir.path())) {
+            std::string name = item.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && !name.ends_with("-wal")) copies.push_back(item.path().string());
+        }
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+
+    TempDir dir;
+    engine::Log log;
+    std::string path;
+};
+
+TEST_F(SqliteSaveStoreTest, FilesAndNewFoldersAreOwnerOnlyWhateverTheUmask) {
+    mode_t old = ::umask(0);
+    const std::string nested = dir.path() + "/a/b/save.db";
+    WriteFile(path, "");
+    ::chmod(path.c_str(), 0666);  // an existing file is made private too
+    for (const std::string& file : {nested, path}) {
+        auto store = engine::SqliteSaveStore::Open(file, log);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("Money", 1);
+        for (const std::string& name : {file, file + "-wal", file + "-shm"}) {
+            EXPECT_TRUE(fs::exists(name)) << name;
+            EXPECT_EQ(ModeOf(name), 0600u) << name;
+        }
+    }
+    ::umask(old);
+    EXPECT_EQ(ModeOf(dir.path() + "/a"), 0700u);
+    EXPECT_EQ(ModeOf(dir.path() + "/a/b"), 0700u);
+}
+
+TEST_F(SqliteSaveStoreTest, CheckpointKeepsValuesAndEmptiesTheLog) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < 100; ++i) store->SetInt("Money", i);
+    EXPECT_GT(fs::file_size(path + "-wal"), 0u);
+    store->Checkpoint();
+    EXPECT_EQ(fs::file_size(path + "-wal"), 0u);
+    store->SetInt("XP", 3);
+    store.reset();
+    store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Money"), 99);
+    EXPECT_EQ(store->GetInt("XP"), 3);
+}
+
+// How a save file at the path is prepared, and whether the store must treat it as damaged.
+struct FileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool damaged;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void MakeOwnStore(const std::string& path, int keys) {
+    engine::Log log;
+    log.SetEcho(false);
+    auto store = engine::SqliteSaveStore::Open(path, log);
+    ASSERT_NE(store, nullptr);
+    for (int i = 0; i < keys; ++i) store->SetString("Key" + std::to_string(i), std::string(40, 'x'));
+}
+
+const FileCase kFileCases[] = {
+    {"Garbage", [](const std::string& p) { WriteFile(p, std::string(5000, '\x5a') + "not a database"); },
+     true},
+    {"ForeignSchema",
+     [](const std::string& p) {
+         RunSql(p, "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('a', 1)");
+     },
+     true},
+    {"ForeignWithUnfoldedLog",
+     [](const std::string& p) {
+         // A copy taken while the other program had the file open: its last rows are only in the log.
+         const std::string source = p + ".source";
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(source.c_str(), &db), SQLITE_OK);
+         sqlite3_exec(db,
+                      "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t (x); INSERT INTO "
+                      "t VALUES (1)",
+                      nullptr, nullptr, nullptr);
+         fs::copy_file(source, p);
+         fs::copy_file(source + "-wal", p + "-wal");
+         sqlite3_close(db);
+         fs::remove(source);
+     },
+     true},
+    {"OwnFileWithoutItsTable",
+     [](const std::string& p) {
+         MakeOwnStore(p, 1);
+         RunSql(p, "ALTER TABLE entries RENAME TO other");
+     },
+     true},
+    {"Truncated",
+     [](const std::string& p) {
+         MakeOwnStore(p, 2000);
+         fs::resize_file(p, 8192);
+     },
+     true},
+    {"Empty", [](const std::string& p) { WriteFile(p, ""); }, false},
+};
+
+class SaveFileTest : public SqliteSaveStoreTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SaveFileTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
+    GetParam().make(path);
+    const std::string original = ReadFile(path);
+    const bool hadLog = fs::exists(path + "-wal");
+    const std::string originalLog = hadLog ? ReadFile(path + "-wal") : "";
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->All().empty());
+
+    const std::vector<std::string> copies = DamagedCopies();
+    const std::vector<std::string> lines = LinesContaining("damaged");
+    if (!GetParam().damaged) {
+        EXPECT_TRUE(copies.empty());
+        EXPECT_TRUE(lines.empty());
+    } else {
+        ASSERT_EQ(copies.size(), 1u);
+        // Moved as it was, its unfolded log beside it (compared without printing the bytes).
+        EXPECT_TRUE(ReadFile(copies[0]) == original);
+        if (hadLog) {
+            EXPECT_TRUE(ReadFile(copies[0] + "-wal") == originalLog);
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(path + " "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(copies[0]), std::string::npos) << lines[0];
+    }
+
+    // The new store is a working one: it keeps values and is not damaged on the next open.
+    store->SetInt("Money", 7);
+    store.reset();
+    log.Clear();
+    store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Money"), 7);
+    EXPECT_TRUE(LinesContaining("damaged").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveFileTest, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteSaveStoreTest, AnEarlierDamagedCopyIsNeverOverwritten) {
+    for (const char* bytes : {"first garbage", "second garbage"}) {
+        WriteFile(path, std::string(bytes) + std::string(2000, '!'));
+        ASSERT_NE(Open(), nullptr);
+    }
+    const std::vector<std::string> copies = DamagedCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<std::string> contents = {ReadFile(copies[0]).substr(0, 5), ReadFile(copies[1]).substr(0, 5)};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first", "secon"}));
+}
+
+TEST_F(SqliteSaveStoreTest, UnusableFolderGivesNoStoreAndALogLine) {
+    WriteFile(dir.path() + "/file", "x");
+    EXPECT_EQ(engine::SqliteSaveStore::Open(dir.path() + "/file/save.db", log), nullptr);
+    EXPECT_EQ(LinesContaining(dir.path() + "/file/save.db").size(), 1u);
+}
+
+TEST_F(SqliteSaveStoreTest, FailedWriteIsLoggedOnceAndTheGameGoesOn) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    // Another connection holds the write lock, so the store's writes fail.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->SetInt("Money", 5);
+    store->SetInt("Money", 6);
+    EXPECT_EQ(store->GetInt("Money"), 6);
+    EXPECT_EQ(LinesContaining("cannot save Money").size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->SetInt("XP", 1);
+    EXPECT_EQ(log.Lines().size(), 2u);  // writes work again
+    store.reset();
+    store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("XP"), 1);
+    EXPECT_FALSE(store->HasKey("Money"));
+}
+
+TEST_F(SqliteSaveStoreTest, EveryAcknowledgedWriteSurvivesAKill) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        engine::Log childLog;
+        childLog.SetEcho(false);
+        auto store = engine::SqliteSaveStore::Open(path, childLog);
+        if (!store) ::_exit(2);
+        for (int i = 0; i < 10'000'000; ++i) {
+            store->SetInt("Burst" + std::to_string(i), i);
+            store->SetInt("Last", i);
+            if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::vector<int> acked;
+    int index = 0;
+    while (acked.size() < 2000 && ::read(fds[0], &index, sizeof index) == sizeof index)
+        acked.push_back(index);
+    ::kill(child, SIGKILL);
+    // Acknowledgements already in the pipe count as well.
+    while (::read(fds[0], &index, sizeof index) == sizeof index) acked.push_back(index);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the burst ended before the kill, status " << status;
+    ASSERT_GE(acked.size(), 2000u);
+
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(LinesContaining("damaged").empty());
+    int missing = 0;
+    for (int i : acked) {
+        const std::string key = "Burst" + std::to_string(i);
+        if (!store->HasKey(key) || store->GetInt(key) != i) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "of " << acked.size() << " acknowledged writes";
+    EXPECT_GE(store->GetInt("Last"), acked.back());
+}
+
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv {
+  public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        _saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = _saved.rbegin(); it != _saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+};
+
+TEST(DefaultDataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg", "/home/p", "/xdg/tollivar"},
+        {nullptr, "/home/p", "/home/p/.local/share/tollivar"},
+        {"", "/home/p", "/home/p/.local/share/tollivar"},
+        {"relative", "/home/p", "/home/p/.local/share/tollivar"},
+        {nullptr, nullptr, "./tollivar-data"},
+        {nullptr, "", "./tollivar-data"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv env;
+        env.Set("XDG_DATA_HOME", c.xdg);
+        env.Set("HOME", c.home);
+        EXPECT_EQ(engine::DefaultDataDir(), c.expected)
+            << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+    }
+}
+
+}  // namespace
