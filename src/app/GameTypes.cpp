@@ -1,6 +1,8 @@
 #include "app/GameTypes.h"
 
+#include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
+#include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/Reflection.h"
 
@@ -10,6 +12,8 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     auto registry = std::make_shared<engine::TypeRegistry>();
     engine::RegisterEngineTypes(*registry);
     RegisterLevelTypes(*registry);
+    RegisterCharacterTypes(*registry);
+    RegisterOnlineTypes(*registry);
     return registry;
 }
 

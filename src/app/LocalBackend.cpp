@@ -1,18 +1,21 @@
 #include "app/LocalBackend.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 extern char** environ;
 
 namespace game {
 
-LocalBackend::~LocalBackend() { Stop(); }
+LocalBackend::~LocalBackend() {
+    Stop();
+}
 
 bool LocalBackend::Start(const std::string& binary, const std::string& dataDir, std::string& error) {
     Stop();

@@ -64,10 +64,14 @@ bool SameValue(const std::string& actual, const std::string& expected) {
 std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -87,7 +91,8 @@ bool SplitIndex(const std::string& spec, std::string& name, long& index) {
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options, std::ostream& out)
+ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options,
+                               std::ostream& out)
     : _content(std::move(content)), _options(std::move(options)), _out(out) {
     _dataDir = _options.dataDir;
 }
@@ -148,6 +153,7 @@ engine::Runtime& ScenarioRunner::runtime() {
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
         _runtime->SetSetting("dataDir", _dataDir);
         if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
+        if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
         OpenStore();
     }
     return *_runtime;
@@ -198,8 +204,10 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
 }
 
 void ScenarioRunner::Check(bool ok, const std::string& what) {
-    if (ok) ++_passed;
-    else Fail(what);
+    if (ok)
+        ++_passed;
+    else
+        Fail(what);
 }
 
 void ScenarioRunner::Fail(const std::string& what) {
@@ -270,7 +278,8 @@ std::string ScenarioRunner::ReadField(Component& c, const std::string& spec, boo
     return v.ToString();
 }
 
-bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std::string& text, std::string& error) {
+bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std::string& text,
+                                std::string& error) {
     std::string name;
     long index;
     if (!SplitIndex(spec, name, index)) {
@@ -305,7 +314,9 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
-        case FieldKind::Clip: v = Value::Text(text); break;
+        case FieldKind::Clip:
+            v = Value::Text(text);
+            break;
         case FieldKind::Vector:
         case FieldKind::Color: {
             std::istringstream in(text);
@@ -336,11 +347,13 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std
             v = Value::Tmpl(t);
             break;
         }
-        case FieldKind::Binding: return error = "bindings cannot be set from a script", false;
+        case FieldKind::Binding:
+            return error = "bindings cannot be set from a script", false;
     }
     if (index >= 0) {
         Value all = f->get(c);
-        if (static_cast<std::size_t>(index) >= all.items.size()) all.items.resize(static_cast<std::size_t>(index) + 1);
+        if (static_cast<std::size_t>(index) >= all.items.size())
+            all.items.resize(static_cast<std::size_t>(index) + 1);
         all.items[static_cast<std::size_t>(index)] = v;
         f->set(c, all);
     } else {
@@ -392,10 +405,14 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             store.DeleteAll();
         } else if (w[1] == "set") {
             need(5, "prefs set int|float|text KEY VALUE");
-            if (w[2] == "int") store.SetInt(w[3], static_cast<int>(integer(w[4])));
-            else if (w[2] == "float") store.SetFloat(w[3], number(w[4]));
-            else if (w[2] == "text") store.SetString(w[3], w[4]);
-            else throw std::runtime_error("unknown type " + w[2]);
+            if (w[2] == "int")
+                store.SetInt(w[3], static_cast<int>(integer(w[4])));
+            else if (w[2] == "float")
+                store.SetFloat(w[3], number(w[4]));
+            else if (w[2] == "text")
+                store.SetString(w[3], w[4]);
+            else
+                throw std::runtime_error("unknown type " + w[2]);
         } else {
             throw std::runtime_error("unknown prefs command " + w[1]);
         }
@@ -458,10 +475,17 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         if (op->arg != Value::Kind::None) {
             if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
             switch (op->arg) {
-                case Value::Kind::Int: arg = Value::Int(static_cast<int>(integer(w[4]))); break;
-                case Value::Kind::Float: arg = Value::Float(number(w[4])); break;
-                case Value::Kind::Bool: arg = Value::Bool(w[4] == "true"); break;
-                default: arg = Value::Text(w[4]);
+                case Value::Kind::Int:
+                    arg = Value::Int(static_cast<int>(integer(w[4])));
+                    break;
+                case Value::Kind::Float:
+                    arg = Value::Float(number(w[4]));
+                    break;
+                case Value::Kind::Bool:
+                    arg = Value::Bool(w[4] == "true");
+                    break;
+                default:
+                    arg = Value::Text(w[4]);
             }
         }
         runtime().CallOperation(*c, w[3], arg);
@@ -484,9 +508,12 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         if (w[1] == "prefs") {
             for (const auto& e : runtime().Prefs().All()) {
                 _out << "pref " << e.key << " = ";
-                if (e.type == engine::SaveStore::Type::Int) _out << "int " << e.i;
-                else if (e.type == engine::SaveStore::Type::Float) _out << "float " << e.f;
-                else _out << "text " << Quote(e.text);
+                if (e.type == engine::SaveStore::Type::Int)
+                    _out << "int " << e.i;
+                else if (e.type == engine::SaveStore::Type::Float)
+                    _out << "float " << e.f;
+                else
+                    _out << "text " << Quote(e.text);
                 _out << "\n";
             }
         } else {
@@ -519,11 +546,15 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             }
             std::string actual = "absent";
             if (found) {
-                if (found->type == engine::SaveStore::Type::Int) actual = std::to_string(found->i);
-                else if (found->type == engine::SaveStore::Type::Float) actual = Value::Float(found->f).ToString();
-                else actual = found->text;
+                if (found->type == engine::SaveStore::Type::Int)
+                    actual = std::to_string(found->i);
+                else if (found->type == engine::SaveStore::Type::Float)
+                    actual = Value::Float(found->f).ToString();
+                else
+                    actual = found->text;
             }
-            Check(found && SameValue(actual, w[3]), "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
+            Check(found && SameValue(actual, w[3]),
+                  "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
         } else if (what == "text") {
             need(4, "expect text OBJECT TEXT");
             GameObject* o = Need(w[2]);
@@ -536,13 +567,14 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             };
             if (!read(o) && o->Child(0)) read(o->Child(0));
             if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
-            Check(actual == w[3], "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
+            Check(actual == w[3],
+                  "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
         } else if (what == "active") {
             need(4, "expect active OBJECT true|false");
             GameObject* o = Resolve(w[2]);
             const bool active = o && o->activeInHierarchy();
-            Check((w[3] == "true") == active,
-                  "expected " + w[2] + " active " + w[3] + ", got " + (o ? (active ? "true" : "false") : "no object"));
+            Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
+                                                  (o ? (active ? "true" : "false") : "no object"));
         } else if (what == "exists") {
             need(4, "expect exists OBJECT true|false");
             GameObject* o = Resolve(w[2]);
@@ -552,10 +584,14 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             need(4, "expect interactable OBJECT true|false");
             GameObject* o = Need(w[2]);
             bool value;
-            if (auto* b = o->GetComponent<engine::Button>()) value = b->interactable;
-            else if (auto* t = o->GetComponent<engine::Toggle>()) value = t->interactable;
-            else if (auto* f = o->GetComponent<engine::InputField>()) value = f->interactable;
-            else throw std::runtime_error("nothing interactable on " + Quote(w[2]));
+            if (auto* b = o->GetComponent<engine::Button>())
+                value = b->interactable;
+            else if (auto* t = o->GetComponent<engine::Toggle>())
+                value = t->interactable;
+            else if (auto* f = o->GetComponent<engine::InputField>())
+                value = f->interactable;
+            else
+                throw std::runtime_error("nothing interactable on " + Quote(w[2]));
             Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
         } else if (what == "field") {
             need(6, "expect field OBJECT COMPONENT FIELD VALUE");
@@ -563,11 +599,12 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             bool ok;
             const std::string actual = ReadField(*c, w[4], ok);
             if (!ok) throw std::runtime_error(actual);
-            Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) +
-                                               ", got " + Quote(actual));
+            Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " +
+                                               Quote(w[5]) + ", got " + Quote(actual));
         } else if (what == "log" || what == "nolog") {
             const bool has = rt.Log().Contains(w[2]);
-            Check(what == "log" ? has : !has, (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
+            Check(what == "log" ? has : !has,
+                  (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
         } else if (what == "scene") {
             Check(rt.sceneName() == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(rt.sceneName()));
         } else if (what == "timescale") {
@@ -576,7 +613,8 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         } else if (what == "count-tag") {
             need(4, "expect count-tag TAG N");
             const long n = static_cast<long>(rt.FindAllWithTag(w[2]).size());
-            Check(n == integer(w[3]), "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
+            Check(n == integer(w[3]),
+                  "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
         } else if (what == "position") {
             need(5, "expect position OBJECT X Y [TOLERANCE]");
             GameObject* o = Need(w[2]);

@@ -20,6 +20,7 @@ namespace game {
 struct RunnerOptions {
     std::string backendBinary;  // tollivar-backend, for "backend local"
     std::string backendUrl;     // initial backend base URL
+    std::string adGameId;       // ad service game identifier
     std::string dataDir;        // empty: a fresh temp folder
     std::uint64_t seed = 1;
 };
@@ -51,7 +52,8 @@ private:
     void Frames(long n);
     void OpenStore();
     std::string ReadField(engine::Component& c, const std::string& field, bool& ok);
-    bool WriteField(engine::Component& c, const std::string& field, const std::string& value, std::string& error);
+    bool WriteField(engine::Component& c, const std::string& field, const std::string& value,
+                    std::string& error);
 
     std::shared_ptr<const engine::Content> _content;
     RunnerOptions _options;

@@ -16,8 +16,9 @@
 namespace {
 
 void Usage() {
-    std::cerr << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL]\n"
-                 "                [--headless --script FILE | --check-content]\n";
+    std::cerr
+        << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL] [--ad-game-id ID]\n"
+           "                [--headless --script FILE | --check-content]\n";
 }
 
 std::string BackendBinaryBeside(const std::string& argv0) {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     bool headless = false, check = false;
     game::RunnerOptions options;
     if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) options.backendUrl = env;
+    if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) options.adGameId = env;
     options.backendBinary = BackendBinaryBeside(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -44,14 +46,24 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--content") contentDir = value();
-        else if (a == "--script") script = value();
-        else if (a == "--headless") headless = true;
-        else if (a == "--check-content") check = true;
-        else if (a == "--data-dir") options.dataDir = value();
-        else if (a == "--seed") options.seed = std::strtoull(value().c_str(), nullptr, 10);
-        else if (a == "--backend") options.backendUrl = value();
-        else if (a == "--backend-bin") options.backendBinary = value();
+        if (a == "--content")
+            contentDir = value();
+        else if (a == "--script")
+            script = value();
+        else if (a == "--headless")
+            headless = true;
+        else if (a == "--check-content")
+            check = true;
+        else if (a == "--data-dir")
+            options.dataDir = value();
+        else if (a == "--seed")
+            options.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--backend")
+            options.backendUrl = value();
+        else if (a == "--ad-game-id")
+            options.adGameId = value();
+        else if (a == "--backend-bin")
+            options.backendBinary = value();
         else {
             Usage();
             return 2;
@@ -63,8 +75,8 @@ int main(int argc, char** argv) {
     auto content = engine::Content::Load(dir, game::MakeTypeRegistry(), errors);
     if (check) {
         for (const auto& e : errors) std::cout << e.ToString() << "\n";
-        std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size() << " templates, "
-                  << errors.size() << " errors\n";
+        std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size()
+                  << " templates, " << errors.size() << " errors\n";
         return errors.empty() ? 0 : 1;
     }
     if (!errors.empty()) {

@@ -25,7 +25,8 @@ LoopbackServer::LoopbackServer(httplib::Server& server, bool tls)
         _server.listen_after_bind();
         _runner->ended = true;
     });
-    while (!_server.is_running() && !_runner->ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!_server.is_running() && !_runner->ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {

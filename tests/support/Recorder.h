@@ -17,7 +17,9 @@ class Recorder : public engine::Component {
 public:
     static constexpr const char* TypeName = "Recorder";
     static void Reflect(engine::TypeBuilder<Recorder>& b) {
-        b.Field("label", &Recorder::label).Field("partner", &Recorder::partner).Field("count", &Recorder::count);
+        b.Field("label", &Recorder::label)
+            .Field("partner", &Recorder::partner)
+            .Field("count", &Recorder::count);
         b.Op("Bump", &Recorder::Bump).Op("Add", &Recorder::Add);
         b.NamedRoutine("Tick", &Recorder::Tick);
     }

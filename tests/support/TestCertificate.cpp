@@ -34,9 +34,9 @@ bool Run(std::vector<std::string> args) {
 
 TestCertificate::TestCertificate(const std::string& dir)
     : _certFile(dir + "/cert.pem"), _keyFile(dir + "/key.pem") {
-    _ok = Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-               "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-               "-keyout", _keyFile, "-out", _certFile});
+    _ok = Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+               "-nodes", "-days", "2", "-subj", "/CN=localhost", "-addext",
+               "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", _keyFile, "-out", _certFile});
 }
 
 }  // namespace tests

@@ -1,0 +1,189 @@
+#include "online/DSGVO.h"
+
+#include "platform/GameObject.h"
+#include "platform/Runtime.h"
+#include "state/Keys.h"
+
+namespace game {
+
+namespace {
+const std::string ERROR_USRNAME_ILL_CHAR = "You're using illegal characters!";
+const std::string ERROR_USRNAME_SERV_CON = "Not connected to the server!";
+const std::string ERROR_USRNAME_IS_USED = "The username is already used!";
+const std::string ERROR_USRNAME_TOO_LONG = "The username is too long!";
+constexpr std::size_t kMaxNameLength = 24;
+const char* const kDBHandler = "DBHandler";
+const char* const kTutorialScene = "Tutorial";
+const char* const kPlatformAndroid = "1";
+}  // namespace
+
+void DSGVO::Reflect(engine::TypeBuilder<DSGVO>& b) {
+    b.Field("authorized", &DSGVO::authorized)
+        .Field("hasRead", &DSGVO::hasRead)
+        .Field("dseCheck", &DSGVO::dseCheck)
+        .Field("EnterNameMenu", &DSGVO::EnterNameMenu)
+        .Field("firstDSE", &DSGVO::firstDSE)
+        .Field("deleteError", &DSGVO::deleteError)
+        .Field("privateCode", &DSGVO::privateCode)
+        .Field("usrname", &DSGVO::usrname)
+        .Field("ErrorLabel", &DSGVO::ErrorLabel)
+        .Field("playername", &DSGVO::playername)
+        .Field("illegalChars", &DSGVO::illegalChars)
+        .Field("dbh", &DSGVO::dbh, engine::Access::CodeOwned)
+        .Field("applePriv", &DSGVO::applePriv)
+        .Field("appleFirstPriv", &DSGVO::appleFirstPriv)
+        .Field("androidPriv", &DSGVO::androidPriv)
+        .Field("androidFirstPriv", &DSGVO::androidFirstPriv);
+    b.Op("ConsentWindow", &DSGVO::ConsentWindow)
+        .Op("ShowFirstPolicy", &DSGVO::ShowFirstPolicy)
+        .Op("ShowSetUsername", &DSGVO::ShowSetUsername)
+        .Op("StartOfConsent", &DSGVO::StartOfConsent)
+        .Op("CheckUsername", &DSGVO::CheckUsername)
+        .Op("EndOfConsent", &DSGVO::EndOfConsent)
+        .Op("DeleteAccount", &DSGVO::DeleteAccount)
+        .Op("Quit", &DSGVO::Quit);
+}
+
+void DSGVO::SetActive(const engine::ObjectRef& o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+std::size_t DSGVO::Utf16Length(const std::string& utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t len = c < 0x80           ? 1
+                                : (c >> 5) == 0x6  ? 2
+                                : (c >> 4) == 0xE  ? 3
+                                : (c >> 3) == 0x1E ? 4
+                                                   : 1;
+        units += len == 4 ? 2 : 1;  // characters beyond the basic plane take a surrogate pair
+        i += len;
+    }
+    return units;
+}
+
+void DSGVO::RefreshLabels() {
+    auto& prefs = runtime().Prefs();
+    if (privateCode) privateCode->text = "Private Code: " + prefs.GetString(KEY_PRIVATE_CODE);
+    if (playername) playername->text = "User: " + prefs.GetString(KEY_USRNM);
+}
+
+void DSGVO::Start() {
+    // This is the Android build: the iOS notices are hidden.
+    SetActive(appleFirstPriv, false);
+    SetActive(applePriv, false);
+    if (engine::GameObject* handler = runtime().Find(kDBHandler))
+        if (auto* c = handler->GetComponent<connPHP>()) dbh = engine::CompRef<connPHP>(handler->ref(), c);
+
+    auto& prefs = runtime().Prefs();
+    if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1) return;
+    RefreshLabels();
+    if (prefs.GetString(KEY_STORE_APP_ID).empty()) GetAppId();
+    if (!dbh) return;
+    const int id = dbh->getIDbyName(prefs.GetString(KEY_USRNM));
+    if (id != -1) dbh->UpdateTimestamp(std::to_string(id));
+}
+
+void DSGVO::GetAppId() {
+    if (!dbh) return;
+    if (dbh->getAppId(kPlatformAndroid) != 1) return;
+    const std::string appId = dbh->getData().value_or("");
+    runtime().Log().Write(appId);
+    runtime().Prefs().SetString(KEY_STORE_APP_ID, appId);
+}
+
+void DSGVO::ConsentWindow() {
+    if (dseCheck) dseCheck->interactable = authorized && hasRead && authorized->isOn && hasRead->isOn;
+}
+
+void DSGVO::ShowFirstPolicy() {
+    SetActive(firstDSE, true);
+    SetActive(EnterNameMenu, true);
+}
+
+void DSGVO::ShowSetUsername() {
+    SetActive(EnterNameMenu, true);
+}
+
+void DSGVO::StartOfConsent() {
+    auto& prefs = runtime().Prefs();
+    // Recorded first, and kept whatever the backend answers.
+    prefs.SetInt(KEY_SHOW_FIRST_POLICY, 1);
+    if (prefs.GetString(KEY_STORE_APP_ID).empty()) GetAppId();
+    if (prefs.GetInt(KEY_USERNAME_IS_SET) == 1) {
+        const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
+        if (id == -1 || dbh->UpdateStartConsent(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) != 1) {
+            SetActive(deleteError, true);
+            return;
+        }
+        SetActive(firstDSE, false);
+        SetActive(EnterNameMenu, false);
+    } else {
+        SetActive(firstDSE, false);
+    }
+}
+
+void DSGVO::Fail(const std::string& message) {
+    if (!ErrorLabel) return;
+    ErrorLabel->text = message;
+    ErrorLabel->gameObject().SetActive(true);
+}
+
+void DSGVO::CheckUsername() {
+    const std::string name = usrname ? usrname->text : std::string();
+    if (Utf16Length(name) > kMaxNameLength) return Fail(ERROR_USRNAME_TOO_LONG);
+    if (name.empty()) return;
+    for (const std::string& bad : illegalChars)
+        if (name.find(bad) != std::string::npos) return Fail(ERROR_USRNAME_ILL_CHAR);
+    if (!dbh) return Fail(ERROR_USRNAME_SERV_CON);
+
+    const int id = dbh->getIDbyName(name);
+    if (id == -1) return Fail(ERROR_USRNAME_SERV_CON);
+    if (id != -2) return Fail(ERROR_USRNAME_IS_USED);
+    if (dbh->InsertUser(name) == -1) {
+        runtime().Log().Write("Didn't set Username");
+        return Fail(ERROR_USRNAME_SERV_CON);
+    }
+
+    auto& prefs = runtime().Prefs();
+    runtime().Log().Write("Set Username");
+    prefs.SetString(KEY_USRNM, name);
+    if (playername) playername->text = "User: " + prefs.GetString(KEY_USRNM);
+    // The private code is shown to the player and saved, never logged.
+    const std::string code = dbh->getData().value_or("");
+    prefs.SetString(KEY_PRIVATE_CODE, code);
+    if (privateCode) privateCode->text = "Private Code: " + code;
+    SetActive(EnterNameMenu, false);
+    prefs.SetInt(KEY_USERNAME_IS_SET, 1);
+    prefs.SetInt(KEY_TUTORIAL_ENDED, 1);
+    runtime().LoadScene(kTutorialScene);
+}
+
+void DSGVO::EndOfConsent() {
+    auto& prefs = runtime().Prefs();
+    const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
+    if (id != -1 && dbh->UpdateEndConsent(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
+        prefs.SetInt(KEY_SHOW_FIRST_POLICY, 0);
+        runtime().LoadScene(runtime().sceneName());
+        return;
+    }
+    SetActive(deleteError, true);
+}
+
+void DSGVO::DeleteAccount() {
+    auto& prefs = runtime().Prefs();
+    const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
+    if (id != -1 && dbh->DeleteAccount(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
+        prefs.DeleteAll();
+        runtime().LoadScene(runtime().sceneName());
+        return;
+    }
+    SetActive(deleteError, true);
+}
+
+void DSGVO::Quit() {
+    runtime().Quit();
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Content.h"
+#include "platform/EngineTypes.h"
+#include "platform/GameObject.h"
+#include "platform/Reflection.h"
+#include "platform/Runtime.h"
+
+namespace testing_support {
+
+// Writes "enter Other" / "exit Other" for every trigger notification its object receives.
+class TriggerLog : public engine::Component {
+public:
+    static constexpr const char* TypeName = "TriggerLog";
+    static void Reflect(engine::TypeBuilder<TriggerLog>&) {}
+    void OnTriggerEnter(engine::Collider& other) override {
+        seen.push_back("enter " + other.gameObject().name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerExit(engine::Collider& other) override {
+        seen.push_back("exit " + other.gameObject().name());
+        if (onExit) onExit(other);
+    }
+    std::vector<std::string> Take() { return std::exchange(seen, {}); }
+    std::vector<std::string> seen;
+    std::function<void(engine::Collider&)> onEnter, onExit;
+};
+
+// A runtime on the engine's own types, with objects built in code.
+class PhysicsFixture : public ::testing::Test {
+protected:
+    PhysicsFixture() {
+        auto types = std::make_shared<engine::TypeRegistry>();
+        engine::RegisterEngineTypes(*types);
+        types->Register<TriggerLog>();
+        rt = std::make_unique<engine::Runtime>(std::make_shared<engine::Content>(types));
+        rt->Log().SetEcho(false);
+    }
+
+    engine::GameObject& Make(const std::string& name, engine::Vec3 position,
+                             engine::GameObject* parent = nullptr) {
+        engine::GameObject& o = rt->CreateObject(name, parent);
+        o.SetPosition(position);
+        return o;
+    }
+    template <class T>
+    T& Add(engine::GameObject& o) {
+        return o.AddComponent<T>();
+    }
+    void Frame() { rt->Step(1.f / 60); }
+
+    std::unique_ptr<engine::Runtime> rt;
+};
+
+}  // namespace testing_support
