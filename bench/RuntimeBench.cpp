@@ -41,8 +41,9 @@ void BM_Frame(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     auto rt = Scene(n);
     for (auto _ : state) rt->Step(1.f / 60.f);
-    state.counters["ns_per_object"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(n),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -94,5 +95,3 @@ void BM_SpawnPlayer(benchmark::State& state) {
 BENCHMARK(BM_SpawnPlayer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-

@@ -626,7 +626,7 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
             throw std::runtime_error("unknown check " + Quote(what));
         }
     } else {
-        throw std::runtime_error("unknown command " + Quote(cmd));
+        throw std::runtime_error("unknown command");
     }
 }
 

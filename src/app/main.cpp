@@ -1,6 +1,7 @@
 // tollivar: the game's front ends. --headless --script FILE runs a scenario; --check-content
 // validates every content file.
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,8 @@ std::string BackendBinaryBeside(const std::string& argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A peer that closes a TLS connection must not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string contentDir, script;
     bool headless = false, check = false;
     game::RunnerOptions options;

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void AnimationEventRelay::Reflect(TypeBuilder<AnimationEventRelay>& b) { b.Op("Raise", &AnimationEventRelay::Raise); }
+void AnimationEventRelay::Reflect(TypeBuilder<AnimationEventRelay>& b) {
+    b.Op("Raise", &AnimationEventRelay::Raise);
+}
 
 void AnimationEventRelay::Subscribe(const Component* subscriber, Listener listener) {
     _listeners.push_back({subscriber, std::move(listener), false});

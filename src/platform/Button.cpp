@@ -13,7 +13,9 @@ void Button::Reflect(TypeBuilder<Button>& b) {
         .Field("onRelease", &Button::onRelease);
 }
 
-bool Button::Usable() const { return interactable && enabled && gameObject().activeInHierarchy(); }
+bool Button::Usable() const {
+    return interactable && enabled && gameObject().activeInHierarchy();
+}
 
 void Button::Fire(const std::vector<Binding>& bindings) {
     // A binding may reload the scene or remove this button: work on a copy.

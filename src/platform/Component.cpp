@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Runtime& Component::runtime() const { return _object->runtime(); }
+Runtime& Component::runtime() const {
+    return _object->runtime();
+}
 
 void Component::StartRoutine(Routine routine, const std::string& name) {
     runtime().StartRoutine(*this, std::move(routine), name);
@@ -22,6 +24,8 @@ void Component::StopRoutines(const std::string& name) {
     if (!name.empty()) runtime().StopRoutines(*this, name);
 }
 
-void Component::StopAllRoutines() { runtime().StopRoutines(*this, {}); }
+void Component::StopAllRoutines() {
+    runtime().StopRoutines(*this, {});
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AnimationLibrary.h"
 #include "platform/Math.h"
 #include "platform/Reflection.h"
 #include "platform/Value.h"
@@ -53,7 +54,8 @@ public:
 
     // Loads content/templates/*.json and content/scenes/*.json. Every problem found is added to
     // errors; content with errors must not be run.
-    static std::shared_ptr<Content> Load(const std::string& directory, std::shared_ptr<const TypeRegistry> types,
+    static std::shared_ptr<Content> Load(const std::string& directory,
+                                         std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);
 
     const TypeRegistry& types() const { return *_types; }
@@ -62,10 +64,13 @@ public:
     const Template* FindScene(const std::string& name) const;
     std::vector<std::string> SceneNames() const;
     std::vector<std::string> TemplateNames() const;
+    // Animation state machines from content/animations/*.json.
+    const AnimationLibrary& animations() const { return _animations; }
 
     // For tests and tools that build content in code.
     Template& AddTemplate(const std::string& name);
     Template& AddScene(const std::string& name);
+    AnimationLibrary& animations() { return _animations; }
 
 private:
     friend class ContentLoader;
@@ -73,6 +78,7 @@ private:
     std::string _directory;
     std::map<std::string, std::unique_ptr<Template>> _templates;
     std::map<std::string, std::unique_ptr<Template>> _scenes;
+    AnimationLibrary _animations;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// Reads content/templates/*.json and content/scenes/*.json into validated templates.
+// Reads content/templates/*.json and content/scenes/*.json into validated templates (and
+// content/animations/*.json through AnimationLibrary).
 //
 // An object is {"name", "tag", "active", "survive", "position", "rotation", "scale",
 // "components": [{"type": T, field: value...}], "children": [...]}, or an instance of a template:
@@ -57,11 +58,12 @@ private:
     void ParseComponent(FileContext& ctx, std::size_t node, const json& j, const std::string& path);
     void MergeFields(FileContext& ctx, std::size_t node, Template::ComponentDesc& desc, const json& fields,
                      const std::string& path);
-    bool ParseValue(FileContext& ctx, const FieldInfo& field, const json& j, Value& out, const std::string& path,
-                    const std::string& fieldName, bool element);
+    bool ParseValue(FileContext& ctx, const FieldInfo& field, const json& j, Value& out,
+                    const std::string& path, const std::string& fieldName, bool element);
     void ResolveRefs(FileContext& ctx);
     bool ReadVec(const json& j, Vec3& out, Vec3 fallback);
-    void Error(const FileContext& ctx, const std::string& path, const std::string& field, const std::string& msg) {
+    void Error(const FileContext& ctx, const std::string& path, const std::string& field,
+               const std::string& msg) {
         _errors.push_back({ctx.source->file, path, field, msg});
     }
     std::string NodePath(const FileContext& ctx, int parent, const std::string& name) const;
@@ -167,8 +169,10 @@ void ContentLoader::ParseObject(FileContext& ctx, const json& j, int parent, con
     Template& t = *ctx.source->target;
     std::string name;
     if (j.contains("name")) {
-        if (j["name"].is_string()) name = j["name"].get<std::string>();
-        else Error(ctx, where, "name", "expected text");
+        if (j["name"].is_string())
+            name = j["name"].get<std::string>();
+        else
+            Error(ctx, where, "name", "expected text");
     } else if (parent < 0 && !ctx.source->scene) {
         name = t.name;
     } else {
@@ -183,9 +187,9 @@ void ContentLoader::ParseObject(FileContext& ctx, const json& j, int parent, con
 }
 
 void ContentLoader::ApplyObjectKeys(FileContext& ctx, std::size_t index, const json& j, bool instance) {
-    static const std::set<std::string> kObjectKeys = {"name",  "tag",        "active",   "survive",
-                                                      "position", "rotation", "scale", "components", "children"};
-    static const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",   "active", "survive",
+    static const std::set<std::string> kObjectKeys = {
+        "name", "tag", "active", "survive", "position", "rotation", "scale", "components", "children"};
+    static const std::set<std::string> kInstanceKeys = {"template", "name",     "tag",   "active",  "survive",
                                                         "position", "rotation", "scale", "override"};
     const std::string path = ctx.paths[index];
     const auto& keys = instance ? kInstanceKeys : kObjectKeys;
@@ -194,8 +198,10 @@ void ContentLoader::ApplyObjectKeys(FileContext& ctx, std::size_t index, const j
 
     auto node = [&]() -> Template::Node& { return ctx.source->target->nodes[index]; };
     if (j.contains("tag")) {
-        if (j["tag"].is_string()) node().tag = j["tag"].get<std::string>();
-        else Error(ctx, path, "tag", "expected text");
+        if (j["tag"].is_string())
+            node().tag = j["tag"].get<std::string>();
+        else
+            Error(ctx, path, "tag", "expected text");
     }
     for (const char* flag : {"active", "survive"}) {
         if (!j.contains(flag)) continue;
@@ -213,19 +219,23 @@ void ContentLoader::ApplyObjectKeys(FileContext& ctx, std::size_t index, const j
         Error(ctx, path, "scale", "expected [x, y] or [x, y, z]");
     if (instance) return;
     if (j.contains("components")) {
-        if (!j["components"].is_array()) Error(ctx, path, "components", "expected an array");
+        if (!j["components"].is_array())
+            Error(ctx, path, "components", "expected an array");
         else
             for (const auto& c : j["components"]) ParseComponent(ctx, index, c, path);
     }
     if (j.contains("children")) {
-        if (!j["children"].is_array()) Error(ctx, path, "children", "expected an array");
+        if (!j["children"].is_array())
+            Error(ctx, path, "children", "expected an array");
         else
             for (const auto& c : j["children"]) ParseObject(ctx, c, static_cast<int>(index), path);
     }
 }
 
-void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, const std::string& parentPath) {
-    const std::string where = parentPath.empty() ? "(object)" : parentPath;
+void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, const std::string&) {
+    const std::string given = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    const std::string where = NodePath(
+        ctx, parent, given.empty() && j["template"].is_string() ? j["template"].get<std::string>() : given);
     if (!j["template"].is_string()) {
         Error(ctx, where, "template", "expected a template name");
         return;
@@ -262,8 +272,10 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
     // Paths of the copy inside this file.
     std::string rootName = sub.nodes[0].name;
     if (j.contains("name")) {
-        if (j["name"].is_string()) rootName = j["name"].get<std::string>();
-        else Error(ctx, where, "name", "expected text");
+        if (j["name"].is_string())
+            rootName = j["name"].get<std::string>();
+        else
+            Error(ctx, where, "name", "expected text");
     }
     t.nodes[static_cast<std::size_t>(offset)].name = rootName;
     for (std::size_t k = 0; k < sub.nodes.size(); ++k) {
@@ -301,7 +313,8 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
         ApplyObjectKeys(ctx, target, plain, false);
         if (spec.contains("components")) {
             const json& comps = spec["components"];
-            if (!comps.is_object()) Error(ctx, full, "components", "expected {Type: {field: value}}");
+            if (!comps.is_object())
+                Error(ctx, full, "components", "expected {Type: {field: value}}");
             else
                 for (const auto& [type, fields] : comps.items()) {
                     auto& descs = t.nodes[target].components;
@@ -316,19 +329,22 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
                 }
         }
         if (spec.contains("addComponents")) {
-            if (!spec["addComponents"].is_array()) Error(ctx, full, "addComponents", "expected an array");
+            if (!spec["addComponents"].is_array())
+                Error(ctx, full, "addComponents", "expected an array");
             else
                 for (const auto& c : spec["addComponents"]) ParseComponent(ctx, target, c, full);
         }
         if (spec.contains("addChildren")) {
-            if (!spec["addChildren"].is_array()) Error(ctx, full, "addChildren", "expected an array");
+            if (!spec["addChildren"].is_array())
+                Error(ctx, full, "addChildren", "expected an array");
             else
                 for (const auto& c : spec["addChildren"]) ParseObject(ctx, c, static_cast<int>(target), full);
         }
     }
 }
 
-void ContentLoader::ParseComponent(FileContext& ctx, std::size_t node, const json& j, const std::string& path) {
+void ContentLoader::ParseComponent(FileContext& ctx, std::size_t node, const json& j,
+                                   const std::string& path) {
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
         Error(ctx, path, "components", "a component is {\"type\": NAME, fields...}");
         return;
@@ -347,8 +363,8 @@ void ContentLoader::ParseComponent(FileContext& ctx, std::size_t node, const jso
     ctx.source->target->nodes[node].components.push_back(std::move(desc));
 }
 
-void ContentLoader::MergeFields(FileContext& ctx, std::size_t, Template::ComponentDesc& desc, const json& fields,
-                                const std::string& path) {
+void ContentLoader::MergeFields(FileContext& ctx, std::size_t, Template::ComponentDesc& desc,
+                                const json& fields, const std::string& path) {
     if (!fields.is_object()) {
         Error(ctx, path, desc.type->name, "expected {field: value}");
         return;
@@ -366,15 +382,17 @@ void ContentLoader::MergeFields(FileContext& ctx, std::size_t, Template::Compone
         }
         Value v;
         if (!ParseValue(ctx, *f, value, v, path, fieldName, false)) continue;
-        auto existing = std::find_if(desc.fields.begin(), desc.fields.end(),
-                                     [&](const auto& p) { return p.first == f; });
-        if (existing != desc.fields.end()) existing->second = std::move(v);
-        else desc.fields.emplace_back(f, std::move(v));
+        auto existing =
+            std::find_if(desc.fields.begin(), desc.fields.end(), [&](const auto& p) { return p.first == f; });
+        if (existing != desc.fields.end())
+            existing->second = std::move(v);
+        else
+            desc.fields.emplace_back(f, std::move(v));
     }
 }
 
-bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json& j, Value& out, const std::string& path,
-                               const std::string& fieldName, bool element) {
+bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json& j, Value& out,
+                               const std::string& path, const std::string& fieldName, bool element) {
     auto fail = [&](const std::string& expected) {
         Error(ctx, path, fieldName, "expected " + expected + ", got " + j.dump());
         return false;
@@ -403,7 +421,8 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
     switch (f.kind) {
         case FieldKind::Int:
             if (!j.is_number_integer()) return fail("an integer");
-            if (j.get<long long>() > INT32_MAX || j.get<long long>() < INT32_MIN) return fail("a 32-bit integer");
+            if (j.get<long long>() > INT32_MAX || j.get<long long>() < INT32_MIN)
+                return fail("a 32-bit integer");
             out = Value::Int(j.get<int>());
             return true;
         case FieldKind::Float:
@@ -466,7 +485,8 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             out.s = j["component"].get<std::string>();
             out.op = j["operation"].get<std::string>();
             Value target;
-            if (!j.contains("target") || !parseRef(j["target"], target) || target.kind != Value::Kind::NodeRef)
+            if (!j.contains("target") || !parseRef(j["target"], target) ||
+                target.kind != Value::Kind::NodeRef)
                 return fail("a binding target {\"ref\": \"Path\"}");
             out.items.push_back(target);
             const TypeInfo* type = _content.types().Find(out.s);
@@ -574,11 +594,14 @@ void ContentLoader::ResolveRefs(FileContext& ctx) {
 
 // ---------------------------------------------------------------- Content
 
-std::shared_ptr<Content> Content::Load(const std::string& directory, std::shared_ptr<const TypeRegistry> types,
+std::shared_ptr<Content> Content::Load(const std::string& directory,
+                                       std::shared_ptr<const TypeRegistry> types,
                                        std::vector<ContentError>& errors) {
     auto content = std::make_shared<Content>(std::move(types));
     ContentLoader loader(*content, errors);
     loader.LoadDirectory(directory);
+    content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);
+    content->_animations.CheckAnimators(*content, errors);
     return content;
 }
 

@@ -3,13 +3,19 @@
 #include "platform/AnimationEventRelay.h"
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
+#include "platform/BoxCollider.h"
 #include "platform/Button.h"
+#include "platform/CharacterMover.h"
 #include "platform/CharacterRig.h"
+#include "platform/Collider.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
 #include "platform/Reflection.h"
+#include "platform/SolidBox.h"
+#include "platform/SphereCollider.h"
 #include "platform/Text.h"
 #include "platform/Toggle.h"
+#include "platform/Window.h"
 
 namespace engine {
 
@@ -23,6 +29,13 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Animator>();
     r.Register<AnimationEventRelay>();
     r.Register<CharacterRig>();
+    r.Register<Window>();
+    // Bases before the types that take over their tables.
+    r.Register<Collider>();
+    r.Register<SphereCollider>();
+    r.Register<BoxCollider>();
+    r.Register<CharacterMover>();
+    r.Register<SolidBox>();
 }
 
 }  // namespace engine

@@ -11,7 +11,9 @@ GameObject::GameObject(Runtime& runtime, std::uint64_t id, std::string name)
     _slot->object = this;
 }
 
-GameObject::~GameObject() { _slot->object = nullptr; }
+GameObject::~GameObject() {
+    _slot->object = nullptr;
+}
 
 void GameObject::SetName(const std::string& name) {
     if (name == _name) return;
@@ -37,8 +39,10 @@ void GameObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && _activeSelf;
     if (now != _activeInHierarchy) {
         _activeInHierarchy = now;
-        if (now) _runtime->OnActivated(*this);
-        else _runtime->OnDeactivated(*this);
+        if (now)
+            _runtime->OnActivated(*this);
+        else
+            _runtime->OnDeactivated(*this);
     }
     for (GameObject* child : _children) child->RefreshActive(_activeInHierarchy);
 }
@@ -55,7 +59,9 @@ bool GameObject::IsDescendantOf(const GameObject* other) const {
     return false;
 }
 
-std::string GameObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+std::string GameObject::Path() const {
+    return _parent ? _parent->Path() + "/" + _name : _name;
+}
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     if (parent == _parent || parent == this || (parent && parent->IsDescendantOf(this))) return;
@@ -90,23 +96,33 @@ Vec3 GameObject::InverseTransformPoint(const Vec3& world) const {
     return {div(r.x, _localScale.x), div(r.y, _localScale.y), div(r.z, _localScale.z)};
 }
 
-Vec3 GameObject::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+Vec3 GameObject::position() const {
+    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
 
 void GameObject::SetPosition(const Vec3& world) {
     _localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
 }
 
-Quat GameObject::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+Quat GameObject::rotation() const {
+    return _parent ? _parent->rotation() * _localRotation : _localRotation;
+}
 
 void GameObject::SetRotation(const Quat& world) {
     _localRotation = _parent ? _parent->rotation().Inverse() * world : world;
 }
 
-Vec3 GameObject::lossyScale() const { return _parent ? _parent->lossyScale().Scaled(_localScale) : _localScale; }
+Vec3 GameObject::lossyScale() const {
+    return _parent ? _parent->lossyScale().Scaled(_localScale) : _localScale;
+}
 
-void GameObject::Translate(const Vec3& delta) { SetPosition(position() + rotation().Rotate(delta)); }
+void GameObject::Translate(const Vec3& delta) {
+    SetPosition(position() + rotation().Rotate(delta));
+}
 
-void GameObject::Rotate(const Vec3& eulerDelta) { _localRotation = _localRotation * Quat::FromEuler(eulerDelta); }
+void GameObject::Rotate(const Vec3& eulerDelta) {
+    _localRotation = _localRotation * Quat::FromEuler(eulerDelta);
+}
 
 Component& GameObject::AddComponent(const TypeInfo& type) {
     std::unique_ptr<Component> c = type.create();

@@ -42,7 +42,9 @@ public:
     // Hierarchy.
     GameObject* parent() const { return _parent; }
     const std::vector<GameObject*>& children() const { return _children; }
-    GameObject* Child(std::size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
+    GameObject* Child(std::size_t index) const {
+        return index < _children.size() ? _children[index] : nullptr;
+    }
     GameObject* FindChild(const std::string& name) const;  // direct child by name
     void SetParent(GameObject* parent, bool keepWorld = true);
     bool IsDescendantOf(const GameObject* other) const;

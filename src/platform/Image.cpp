@@ -3,7 +3,9 @@
 namespace engine {
 
 void Image::Reflect(TypeBuilder<Image>& b) {
-    b.Field("color", &Image::color).Field("fillAmount", &Image::fillAmount).Field("sprite", &Image::sprite, FieldKind::Sprite);
+    b.Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("sprite", &Image::sprite, FieldKind::Sprite);
 }
 
 }  // namespace engine

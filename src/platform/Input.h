@@ -10,8 +10,10 @@ class Input {
 public:
     bool GetKey(const std::string& key) const { return _held.count(key) != 0; }
     void SetKey(const std::string& key, bool down) {
-        if (down) _held.insert(key);
-        else _held.erase(key);
+        if (down)
+            _held.insert(key);
+        else
+            _held.erase(key);
     }
     void ReleaseAll() { _held.clear(); }
 

@@ -6,7 +6,9 @@
 namespace engine {
 
 void InputField::Reflect(TypeBuilder<InputField>& b) {
-    b.Field("text", &InputField::text).Field("interactable", &InputField::interactable).Field("onEndEdit", &InputField::onEndEdit);
+    b.Field("text", &InputField::text)
+        .Field("interactable", &InputField::interactable)
+        .Field("onEndEdit", &InputField::onEndEdit);
 }
 
 bool InputField::TypeAsPlayer(const std::string& value) {

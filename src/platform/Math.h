@@ -22,7 +22,9 @@ struct Vec3 {
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-inline float Distance(const Vec3& a, const Vec3& b) { return (a - b).Length(); }
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return (a - b).Length();
+}
 
 struct Color {
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;

@@ -12,7 +12,7 @@ namespace engine {
 // A save store that lives only as long as the object: for unit tests, as the fallback when no
 // save file can be opened, and as the read cache of the file-backed store.
 class MemorySaveStore : public SaveStore {
-  public:
+public:
     int GetInt(const std::string& key) const override;
     float GetFloat(const std::string& key) const override;
     std::string GetString(const std::string& key) const override;
@@ -26,7 +26,7 @@ class MemorySaveStore : public SaveStore {
     // Stores the entry as it is, replacing whatever the key held.
     void Put(Entry entry);
 
-  private:
+private:
     // The entry under key when it holds a value of this type, else null.
     const Entry* Find(const std::string& key, Type type) const;
 

@@ -9,7 +9,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint32_t Rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
@@ -52,7 +54,8 @@ float Random::Range(float min, float max) {
 }
 
 std::uint64_t Random::StateHash() const {
-    return (static_cast<std::uint64_t>(_s[0]) << 32 | _s[1]) ^ (static_cast<std::uint64_t>(_s[2]) << 32 | _s[3]);
+    return (static_cast<std::uint64_t>(_s[0]) << 32 | _s[1]) ^
+           (static_cast<std::uint64_t>(_s[2]) << 32 | _s[3]);
 }
 
 }  // namespace engine

@@ -7,38 +7,61 @@ namespace engine {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Int: return "int";
-        case FieldKind::Float: return "float";
-        case FieldKind::Bool: return "bool";
-        case FieldKind::Text: return "text";
-        case FieldKind::Vector: return "vector";
-        case FieldKind::Color: return "color";
-        case FieldKind::Key: return "key";
-        case FieldKind::Object: return "object reference";
-        case FieldKind::Component: return "component reference";
-        case FieldKind::Template: return "template reference";
-        case FieldKind::Sprite: return "sprite";
-        case FieldKind::Clip: return "clip";
-        case FieldKind::Binding: return "binding";
+        case FieldKind::Int:
+            return "int";
+        case FieldKind::Float:
+            return "float";
+        case FieldKind::Bool:
+            return "bool";
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Vector:
+            return "vector";
+        case FieldKind::Color:
+            return "color";
+        case FieldKind::Key:
+            return "key";
+        case FieldKind::Object:
+            return "object reference";
+        case FieldKind::Component:
+            return "component reference";
+        case FieldKind::Template:
+            return "template reference";
+        case FieldKind::Sprite:
+            return "sprite";
+        case FieldKind::Clip:
+            return "clip";
+        case FieldKind::Binding:
+            return "binding";
     }
     return "?";
 }
 
 Value::Kind ValueKindOf(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Int: return Value::Kind::Int;
-        case FieldKind::Float: return Value::Kind::Float;
-        case FieldKind::Bool: return Value::Kind::Bool;
+        case FieldKind::Int:
+            return Value::Kind::Int;
+        case FieldKind::Float:
+            return Value::Kind::Float;
+        case FieldKind::Bool:
+            return Value::Kind::Bool;
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
-        case FieldKind::Clip: return Value::Kind::Text;
-        case FieldKind::Vector: return Value::Kind::Vector;
-        case FieldKind::Color: return Value::Kind::Color;
-        case FieldKind::Object: return Value::Kind::Object;
-        case FieldKind::Component: return Value::Kind::Component;
-        case FieldKind::Template: return Value::Kind::Template;
-        case FieldKind::Binding: return Value::Kind::Binding;
+        case FieldKind::Clip:
+            return Value::Kind::Text;
+        case FieldKind::Vector:
+            return Value::Kind::Vector;
+        case FieldKind::Color:
+            return Value::Kind::Color;
+        case FieldKind::Object:
+            return Value::Kind::Object;
+        case FieldKind::Component:
+            return Value::Kind::Component;
+        case FieldKind::Template:
+            return Value::Kind::Template;
+        case FieldKind::Binding:
+            return Value::Kind::Binding;
     }
     return Value::Kind::None;
 }
@@ -55,7 +78,8 @@ const OpInfo* TypeInfo::FindOp(const std::string& n) const {
 }
 
 const RoutineInfo* TypeInfo::FindRoutine(const std::string& n) const {
-    auto it = std::find_if(routines.rbegin(), routines.rend(), [&](const RoutineInfo& r) { return r.name == n; });
+    auto it =
+        std::find_if(routines.rbegin(), routines.rend(), [&](const RoutineInfo& r) { return r.name == n; });
     return it == routines.rend() ? nullptr : &*it;
 }
 

@@ -18,7 +18,21 @@ namespace engine {
 class Component;
 class Template;
 
-enum class FieldKind { Int, Float, Bool, Text, Vector, Color, Key, Object, Component, Template, Sprite, Clip, Binding };
+enum class FieldKind {
+    Int,
+    Float,
+    Bool,
+    Text,
+    Vector,
+    Color,
+    Key,
+    Object,
+    Component,
+    Template,
+    Sprite,
+    Clip,
+    Binding
+};
 const char* FieldKindName(FieldKind kind);
 // The value kind a field of this kind holds.
 Value::Kind ValueKindOf(FieldKind kind);
@@ -67,14 +81,14 @@ namespace detail {
 template <class M>
 struct FieldTraits;
 
-#define ENGINE_SCALAR_TRAIT(TYPE, KIND, MAKE, READ)                     \
-    template <>                                                         \
-    struct FieldTraits<TYPE> {                                          \
-        static constexpr FieldKind kind = FieldKind::KIND;              \
-        static constexpr bool array = false;                            \
-        static Value Get(const TYPE& m) { return Value::MAKE(m); }      \
-        static void Set(TYPE& m, const Value& v) { m = READ; }          \
-        static std::string RefType() { return {}; }                     \
+#define ENGINE_SCALAR_TRAIT(TYPE, KIND, MAKE, READ)                \
+    template <>                                                    \
+    struct FieldTraits<TYPE> {                                     \
+        static constexpr FieldKind kind = FieldKind::KIND;         \
+        static constexpr bool array = false;                       \
+        static Value Get(const TYPE& m) { return Value::MAKE(m); } \
+        static void Set(TYPE& m, const Value& v) { m = READ; }     \
+        static std::string RefType() { return {}; }                \
     };
 ENGINE_SCALAR_TRAIT(int, Int, Int, v.i)
 ENGINE_SCALAR_TRAIT(float, Float, Float, v.f)
@@ -154,9 +168,12 @@ struct FieldTraits<std::vector<E>> {
 template <class A>
 constexpr Value::Kind ArgKind() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return Value::Kind::Int;
-    else if constexpr (std::is_same_v<D, float>) return Value::Kind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return Value::Kind::Bool;
+    if constexpr (std::is_same_v<D, int>)
+        return Value::Kind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return Value::Kind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return Value::Kind::Bool;
     else {
         static_assert(std::is_same_v<D, std::string>, "bindable arguments are int, float, bool or text");
         return Value::Kind::Text;
@@ -166,10 +183,14 @@ constexpr Value::Kind ArgKind() {
 template <class A>
 decltype(auto) ArgOf(const Value& v) {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return v.i;
-    else if constexpr (std::is_same_v<D, float>) return v.f;
-    else if constexpr (std::is_same_v<D, bool>) return v.b;
-    else return (v.s);
+    if constexpr (std::is_same_v<D, int>)
+        return v.i;
+    else if constexpr (std::is_same_v<D, float>)
+        return v.f;
+    else if constexpr (std::is_same_v<D, bool>)
+        return v.b;
+    else
+        return (v.s);
 }
 
 }  // namespace detail
@@ -207,7 +228,8 @@ public:
 
     template <class R>
     TypeBuilder& Op(const char* name, R (T::*fn)()) {
-        _info.ops.push_back({name, Value::Kind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
+        _info.ops.push_back(
+            {name, Value::Kind::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class R, class A>
@@ -219,8 +241,8 @@ public:
     }
 
     TypeBuilder& NamedRoutine(const char* name, Routine (T::*fn)()) {
-        _info.routines.push_back(
-            {name, Value::Kind::None, [fn](Component& c, const Value&) { return (static_cast<T&>(c).*fn)(); }});
+        _info.routines.push_back({name, Value::Kind::None,
+                                  [fn](Component& c, const Value&) { return (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     template <class A>

@@ -55,10 +55,16 @@ Runtime::~Runtime() {
     _objects.clear();
 }
 
-const TypeRegistry& Runtime::types() const { return _content->types(); }
+const TypeRegistry& Runtime::types() const {
+    return _content->types();
+}
 
-void Runtime::ReplaceStore(std::unique_ptr<SaveStore> store) { _store = std::move(store); }
-void Runtime::ReplaceHttp(std::unique_ptr<HttpClient> http) { _http = std::move(http); }
+void Runtime::ReplaceStore(std::unique_ptr<SaveStore> store) {
+    _store = std::move(store);
+}
+void Runtime::ReplaceHttp(std::unique_ptr<HttpClient> http) {
+    _http = std::move(http);
+}
 
 std::string Runtime::Setting(const std::string& key, const std::string& fallback) const {
     auto it = _settings.find(key);
@@ -67,9 +73,13 @@ std::string Runtime::Setting(const std::string& key, const std::string& fallback
 
 // ---------------------------------------------------------------- scenes
 
-bool Runtime::HasScene(const std::string& name) const { return _content->FindScene(name) != nullptr; }
+bool Runtime::HasScene(const std::string& name) const {
+    return _content->FindScene(name) != nullptr;
+}
 
-void Runtime::LoadScene(const std::string& name) { _pendingScene = name; }
+void Runtime::LoadScene(const std::string& name) {
+    _pendingScene = name;
+}
 
 void Runtime::DontDestroyOnLoad(GameObject& object) {
     GameObject* root = &object;
@@ -117,7 +127,8 @@ GameObject& Runtime::CreateObject(const std::string& name, GameObject* parent) {
     return o;
 }
 
-GameObject* Runtime::Instantiate(const Template& tmpl, const Vec3& position, const Vec3& euler, GameObject* parent) {
+GameObject* Runtime::Instantiate(const Template& tmpl, const Vec3& position, const Vec3& euler,
+                                 GameObject* parent) {
     GameObject* root = Instantiate(tmpl, parent);
     if (root) {
         root->SetPosition(position);
@@ -163,11 +174,13 @@ GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
         }
     }
 
-    std::function<Value(const Value&, const FieldInfo&)> resolve = [&](const Value& v, const FieldInfo& f) -> Value {
+    std::function<Value(const Value&, const FieldInfo&)> resolve = [&](const Value& v,
+                                                                       const FieldInfo& f) -> Value {
         switch (v.kind) {
             case Value::Kind::NodeRef: {
                 GameObject* target = created[static_cast<std::size_t>(v.i)];
-                if (f.kind == FieldKind::Component) return Value::Comp(target->ref(), target->GetComponent(f.refType));
+                if (f.kind == FieldKind::Component)
+                    return Value::Comp(target->ref(), target->GetComponent(f.refType));
                 // A binding's target, or an object reference.
                 return Value::Obj(target->ref());
             }
@@ -184,7 +197,8 @@ GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
     for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
         const auto& descs = tmpl.nodes[i].components;
         for (std::size_t k = 0; k < descs.size(); ++k)
-            for (const auto& [field, value] : descs[k].fields) field->set(*comps[i][k], resolve(value, *field));
+            for (const auto& [field, value] : descs[k].fields)
+                field->set(*comps[i][k], resolve(value, *field));
     }
 
     for (GameObject* r : roots) {
@@ -276,7 +290,8 @@ void Runtime::FlushRemovals() {
         std::erase_if(_pendingStart, [](Component* c) { return c->_object->_destroyed; });
         _componentsDirty = false;
     }
-    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
+    std::erase_if(_objects,
+                  [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
 }
 
 void Runtime::DestroyNow(GameObject* object) {
@@ -307,13 +322,13 @@ std::vector<GameObject*> Runtime::Roots() const {
 
 // ---------------------------------------------------------------- lookups
 
-void Runtime::IndexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
-                       GameObject* o) {
+void Runtime::IndexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& index,
+                       const std::string& key, GameObject* o) {
     index[key].push_back(o);
 }
 
-void Runtime::IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
-                          GameObject* o) {
+void Runtime::IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index,
+                          const std::string& key, GameObject* o) {
     auto it = index.find(key);
     if (it == index.end()) return;
     auto& v = it->second;
@@ -432,7 +447,8 @@ void Runtime::ResumeRoutine(RoutineEntry& entry) {
     // entry may move when the routine starts others (vector growth): keep the handle, find again.
     Routine::Handle h = entry.handle;
     h.resume();
-    auto it = std::find_if(_routines.begin(), _routines.end(), [&](const RoutineEntry& r) { return r.handle == h; });
+    auto it = std::find_if(_routines.begin(), _routines.end(),
+                           [&](const RoutineEntry& r) { return r.handle == h; });
     if (it == _routines.end()) return;
     RoutineEntry& e = *it;
     if (h.promise().error) {

@@ -8,7 +8,7 @@ namespace engine {
 // The persistent key-value store that keeps all progress. Each key holds one value of one type;
 // reads never fail and give the type's default when the key is absent or holds another type.
 class SaveStore {
-  public:
+public:
     enum class Type { Int, Float, Text };
     struct Entry {
         std::string key;

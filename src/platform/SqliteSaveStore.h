@@ -18,7 +18,7 @@ namespace engine {
 // Checkpoint (scene loads), so no set pays for it. Reads come from an in-memory copy that is
 // loaded at open and kept in step with every set.
 class SqliteSaveStore : public SaveStore {
-  public:
+public:
     // Opens or creates the save file (and its folder). A damaged file is moved aside to
     // "<path>.damaged-<unix time>" and a new one started. Null when no file can be used; the
     // reason is in the log.
@@ -39,7 +39,7 @@ class SqliteSaveStore : public SaveStore {
     std::vector<Entry> All() const override;
     void Checkpoint() override;
 
-  private:
+private:
     enum class OpenResult { Ok, Damaged, Failed };
 
     SqliteSaveStore(std::string path, Log& log);

@@ -54,9 +54,15 @@ std::uint64_t StateHash(Runtime& runtime) {
     for (const auto& e : runtime.Prefs().All()) {
         f.Str(e.key);
         switch (e.type) {
-            case SaveStore::Type::Int: f.Str(std::to_string(e.i)); break;
-            case SaveStore::Type::Float: f.Float(e.f); break;
-            case SaveStore::Type::Text: f.Str(e.text); break;
+            case SaveStore::Type::Int:
+                f.Str(std::to_string(e.i));
+                break;
+            case SaveStore::Type::Float:
+                f.Float(e.f);
+                break;
+            case SaveStore::Type::Text:
+                f.Str(e.text);
+                break;
         }
     }
     return f.h;

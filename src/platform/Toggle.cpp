@@ -6,7 +6,9 @@
 namespace engine {
 
 void Toggle::Reflect(TypeBuilder<Toggle>& b) {
-    b.Field("isOn", &Toggle::isOn).Field("interactable", &Toggle::interactable).Field("onValueChanged", &Toggle::onValueChanged);
+    b.Field("isOn", &Toggle::isOn)
+        .Field("interactable", &Toggle::interactable)
+        .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 bool Toggle::SetAsPlayer(bool on) {

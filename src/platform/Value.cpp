@@ -28,14 +28,22 @@ std::string Join(std::initializer_list<float> xs) {
 // Strings are built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "x" + string here.
 std::string Value::ToString() const {
     switch (kind) {
-        case Kind::None: return "";
-        case Kind::Int: return std::to_string(i);
-        case Kind::Float: return Num(f);
-        case Kind::Bool: return b ? "true" : "false";
-        case Kind::Text: return s;
-        case Kind::Vector: return Join({v.x, v.y, v.z});
-        case Kind::Color: return Join({c.r, c.g, c.b, c.a});
-        case Kind::Object: return object ? object->Path() : "null";
+        case Kind::None:
+            return "";
+        case Kind::Int:
+            return std::to_string(i);
+        case Kind::Float:
+            return Num(f);
+        case Kind::Bool:
+            return b ? "true" : "false";
+        case Kind::Text:
+            return s;
+        case Kind::Vector:
+            return Join({v.x, v.y, v.z});
+        case Kind::Color:
+            return Join({c.r, c.g, c.b, c.a});
+        case Kind::Object:
+            return object ? object->Path() : "null";
         case Kind::Component: {
             if (!object || !component) return "null";
             std::string out = object->Path();
@@ -43,7 +51,8 @@ std::string Value::ToString() const {
             out += component->type().name;
             return out;
         }
-        case Kind::Template: return tmpl ? tmpl->name : "null";
+        case Kind::Template:
+            return tmpl ? tmpl->name : "null";
         case Kind::NodeRef: {
             std::string out(1, '#');
             out += std::to_string(i);

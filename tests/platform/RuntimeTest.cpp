@@ -31,7 +31,8 @@ public:
     static constexpr const char* TypeName = "Walker";
     static void Reflect(engine::TypeBuilder<Walker>&) {}
     void Update() override {
-        gameObject().Translate({runtime().random().Range(-1.f, 1.f), static_cast<float>(runtime().random().Range(0, 3)), 0});
+        gameObject().Translate(
+            {runtime().random().Range(-1.f, 1.f), static_cast<float>(runtime().random().Range(0, 3)), 0});
     }
 };
 
@@ -39,7 +40,9 @@ public:
 class Thrower : public engine::Component {
 public:
     static constexpr const char* TypeName = "Thrower";
-    static void Reflect(engine::TypeBuilder<Thrower>& b) { b.Op("Act", &Thrower::Act).Field("after", &Thrower::after); }
+    static void Reflect(engine::TypeBuilder<Thrower>& b) {
+        b.Op("Act", &Thrower::Act).Field("after", &Thrower::after);
+    }
     void Act() {
         throw engine::ActionError("reply unreadable");
         after = true;  // never reached
@@ -58,12 +61,15 @@ std::shared_ptr<engine::TypeRegistry> Registry() {
 
 std::shared_ptr<const engine::Content> FixtureContent() {
     std::vector<engine::ContentError> errors;
-    auto c = engine::Content::Load(std::string(TOLLIVAR_SOURCE_DIR) + "/tests/fixtures/runtime", Registry(), errors);
+    auto c = engine::Content::Load(std::string(TOLLIVAR_SOURCE_DIR) + "/tests/fixtures/runtime", Registry(),
+                                   errors);
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     return c;
 }
 
-std::vector<std::string> Lines(engine::Runtime& rt) { return rt.Log().Lines(); }
+std::vector<std::string> Lines(engine::Runtime& rt) {
+    return rt.Log().Lines();
+}
 
 constexpr float kDt = 1.f / 60.f;
 
@@ -199,7 +205,12 @@ TEST(Runtime, IndexedLookupsFollowRenamesActivationAndRemoval) {
         {"retag", [&] { b.SetTag("U"); }, "C", &b, 1},
         {"parent off hides child", [&] { a.SetActive(false); }, "C", nullptr, 0},
         {"parent on", [&] { a.SetActive(true); }, "C", &b, 1},
-        {"removed", [&] { rt->Destroy(&b); rt->Step(kDt); }, "C", nullptr, 1},
+        {"removed",
+         [&] {
+             rt->Destroy(&b);
+             rt->Step(kDt);
+         },
+         "C", nullptr, 1},
     };
     for (const auto& s : steps) {
         s.act();

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder per test, removed with everything in it.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "tollivar-store-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -47,7 +47,7 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return _path; }
 
-  private:
+private:
     std::string _path;
 };
 
@@ -135,7 +135,7 @@ struct SqliteStore {
 // The contract every store keeps. The file-backed one must keep it after a reopen as well.
 template <typename Store>
 class SaveStoreContract : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         log.SetEcho(false);
         store = Store::Open(dir.path(), log);
@@ -158,7 +158,7 @@ class SaveStoreContract : public ::testing::Test {
 };
 
 class StoreNames {
-  public:
+public:
     template <typename T>
     static std::string GetName(int) {
         return std::is_same_v<T, MemoryStore> ? "Memory" : "Sqlite";
@@ -242,7 +242,7 @@ TYPED_TEST(SaveStoreContract, AllListsEveryEntrySortedByKey) {
 }
 
 class SqliteSaveStoreTest : public ::testing::Test {
-  protected:
+protected:
     SqliteSaveStoreTest() : path(dir.path() + "/save.db") { log.SetEcho(false); }
 
     std::unique_ptr<engine::SqliteSaveStore> Open() { return engine::SqliteSaveStore::Open(path, log); }
@@ -492,7 +492,7 @@ TEST_F(SqliteSaveStoreTest, EveryAcknowledgedWriteSurvivesAKill) {
 
 // Sets environment variables for one scope and puts the old values back.
 class ScopedEnv {
-  public:
+public:
     void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         _saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -510,7 +510,7 @@ class ScopedEnv {
         }
     }
 
-  private:
+private:
     std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
 };
 

@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/GameTypes.h"
+#include "character/Character.h"
+#include "level/EnemySpawner.h"
+#include "platform/Content.h"
+#include "platform/GameObject.h"
+#include "platform/Runtime.h"
+
+namespace {
+
+std::shared_ptr<const engine::Content> GameContent() {
+    static std::shared_ptr<const engine::Content> content = [] {
+        std::vector<engine::ContentError> errors;
+        auto c = engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
+        return errors.empty() ? c : nullptr;
+    }();
+    return content;
+}
+
+std::unique_ptr<engine::Runtime> Endless(std::uint64_t seed = 1) {
+    auto rt = std::make_unique<engine::Runtime>(GameContent(), engine::Services{}, seed);
+    rt->Log().SetEcho(false);
+    rt->LoadScene("ArcEndlessSkeletons");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    return rt;
+}
+
+// One frame of the endless scene with N enemy characters fighting the player (who cannot die,
+// so the fight goes on). The spawners are stopped so that the count stays N.
+void BM_EndlessFrame(benchmark::State& state) {
+    if (!GameContent()) {
+        state.SkipWithError("content has errors");
+        return;
+    }
+    auto rt = Endless();
+    for (const auto& o : rt->objects())
+        if (auto* spawner = o->GetComponent<game::EnemySpawner>()) spawner->enabled = false;
+    engine::GameObject* player = rt->Find("Player");
+    auto* hero = player ? player->GetComponent<game::Character>() : nullptr;
+    const engine::Template* skeleton = rt->content().FindTemplate("Skeleton1");
+    if (!hero || !skeleton) {
+        state.SkipWithError("no player or no Skeleton1");
+        return;
+    }
+    hero->setTutorialMode(true);
+    const auto n = static_cast<int>(state.range(0));
+    const engine::Vec3 at = player->position();
+    for (int i = 0; i < n; ++i) {
+        // Spread along the floor on both sides, close enough to see and reach the player.
+        const float dx = (i % 2 ? 1.f : -1.f) * (1.5f + static_cast<float>(i / 2) * 0.05f);
+        rt->Instantiate(*skeleton, {at.x + dx, at.y, 0.f});
+    }
+    for (int i = 0; i < 60; ++i) rt->Step(1.f / 60.f);  // settle: starts, first swings
+    for (auto _ : state) rt->Step(1.f / 60.f);
+    state.counters["enemies"] = static_cast<double>(n);
+}
+BENCHMARK(BM_EndlessFrame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The headless runner's speed: ten minutes of game time of an endless run at 60 frames a second.
+void BM_EndlessTenMinutes(benchmark::State& state) {
+    if (!GameContent()) {
+        state.SkipWithError("content has errors");
+        return;
+    }
+    for (auto _ : state) {
+        auto rt = Endless();
+        if (auto* p = rt->Find("Player"))
+            if (auto* c = p->GetComponent<game::Character>()) c->setTutorialMode(true);
+        for (int i = 0; i < 10 * 60 * 60; ++i) rt->Step(1.f / 60.f);
+        state.counters["live_enemies_at_end"] = static_cast<double>(rt->objects().size());
+    }
+}
+BENCHMARK(BM_EndlessTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

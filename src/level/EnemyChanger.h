@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+
+namespace game {
+
+// Kept as a type so that content naming it still loads; it does nothing.
+class EnemyChanger : public engine::Component {
+public:
+    static constexpr const char* TypeName = "EnemyChanger";
+    static void Reflect(engine::TypeBuilder<EnemyChanger>&) {}
+};
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#include "level/LevelTypes.h"
+
+#include "level/DropItem.h"
+#include "level/Enemy.h"
+#include "level/EnemyChanger.h"
+#include "level/EnemySpawner.h"
+#include "level/GUIManager.h"
+#include "level/Item.h"
+#include "level/LevelManager.h"
+#include "level/MeleeEffect.h"
+#include "level/PortalTransport.h"
+#include "platform/Reflection.h"
+
+namespace game {
+
+void RegisterLevelTypes(engine::TypeRegistry& registry) {
+    registry.Register<LevelManager>();
+    registry.Register<GUIManager>();
+    registry.Register<EnemySpawner>();
+    registry.Register<MeleeEffect>();
+    registry.Register<Enemy>();
+    registry.Register<EnemyChanger>();
+    registry.Register<DropItem>();
+    registry.Register<Item>();
+    registry.Register<PortalTransport>();
+}
+
+}  // namespace game

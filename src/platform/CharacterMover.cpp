@@ -1,0 +1,27 @@
+#include "platform/CharacterMover.h"
+
+#include "platform/GameObject.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Runtime.h"
+
+namespace engine {
+
+void CharacterMover::Reflect(TypeBuilder<CharacterMover>& b) {
+    b.Base<Collider>();
+    b.Field("width", &CharacterMover::width)
+        .Field("height", &CharacterMover::height)
+        .Field("grounded", &CharacterMover::_grounded, Access::CodeOwned);
+}
+
+void CharacterMover::Move(const Vec3& delta) {
+    if (!live()) return;
+    const PhysicsWorld::MoveResult r = runtime().physics().MoveBox(worldBounds(), delta, this);
+    gameObject().SetPosition(gameObject().position() + r.moved);
+    _grounded = r.grounded;
+}
+
+ColliderShape CharacterMover::worldShape() const {
+    return ColliderShape::FromBox(Aabb::OfBox(gameObject(), center, {width, height, width}));
+}
+
+}  // namespace engine

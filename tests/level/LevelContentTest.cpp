@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "level/EnemySpawner.h"
+#include "level/LevelFixture.h"
+
+using namespace level_test;
+using engine::GameObject;
+using engine::Runtime;
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+std::vector<std::string> FightingScenes() {
+    std::vector<std::string> out;
+    for (const std::string& name : testing_support::GameContent()->SceneNames())
+        if (name == "Tutorial" || StartsWith(name, "Level") || StartsWith(name, "ArcTower") ||
+            StartsWith(name, "ArcEndless"))
+            out.push_back(name);
+    return out;
+}
+
+TEST(LevelContent, GameContentLoadsWithoutErrors) {
+    std::vector<engine::ContentError> errors;
+    engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
+    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+    EXPECT_GE(FightingScenes().size(), 6u);
+}
+
+// What the level's code finds by name or through fields must be in every fighting scene, named
+// as the code and the scenarios expect.
+TEST(LevelContent, EveryFightingSceneHasWhatTheLevelNeeds) {
+    for (const std::string& scene : FightingScenes()) {
+        SCOPED_TRACE(scene);
+        auto rt = StartScene(scene, {}, testing_support::GameContent());
+        for (const char* name : {"GameManager", "Player", "StartPlace", "Enemies", "HUD"})
+            EXPECT_NE(rt->FindAny(name), nullptr) << name;
+        ASSERT_NE(rt->Find("GameManager"), nullptr);
+        const auto& gui = Gui(*rt);
+        const std::vector<std::string> windows = {"SuccessWindow", "FailureWindow", "PausedWindow",
+                                                  "ResumeWindow"};
+        ASSERT_EQ(gui.windows.size(), windows.size());
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            ASSERT_TRUE(gui.windows[i]);
+            EXPECT_EQ(gui.windows[i]->name(), windows[i]);
+            EXPECT_FALSE(gui.windows[i]->activeSelf());
+        }
+        for (const engine::FieldInfo& field : gui.type().fields) {
+            if (field.kind != engine::FieldKind::Component) continue;
+            const engine::Value v = field.get(gui);
+            ASSERT_NE(v.component, nullptr) << field.name;
+            EXPECT_EQ(v.object->name(), field.name);
+        }
+        GameObject* doubleUp = rt->FindAny("DoubleUp");
+        ASSERT_NE(doubleUp, nullptr);
+        EXPECT_TRUE(doubleUp->IsDescendantOf(rt->FindAny("SuccessWindow")));
+        EXPECT_EQ(TextOf(*rt, "tScore"), "0");
+
+        const auto& level = Level(*rt);
+        EXPECT_EQ(level.portals.size(), 5u);
+        if (level.tower) {
+            // Five stages or more; entry 0 is never used.
+            EXPECT_GE(level.wavesSkeletons.size(), 6u);
+            for (const auto* list :
+                 {&level.wavesSkeletons, &level.wavesMummies, &level.wavesZombies, &level.wavesWolves}) {
+                EXPECT_GE(level.enemiesInTowerStage.size(), list->size());
+                for (std::size_t k = 1; k < list->size(); ++k) EXPECT_NE((*list)[k], nullptr) << k;
+            }
+        } else if (level.endless) {
+            EXPECT_TRUE(rt->Find("tScore"));
+            for (const char* name : game::OBJ_ENEMY_SPAWNERS) {
+                SCOPED_TRACE(name);
+                GameObject* o = rt->Find(name);
+                ASSERT_NE(o, nullptr);
+                const auto* spawner = o->GetComponent<game::EnemySpawner>();
+                ASSERT_NE(spawner, nullptr);
+                // The heavy-only phase draws from index 5 on.
+                for (const auto* list :
+                     {&spawner->skeletons, &spawner->mummies, &spawner->zombies, &spawner->wolves})
+                    EXPECT_GT(list->size(), 5u);
+                EXPECT_GE(spawner->bossAfterXWaves, 1);
+                if (spawner->dropBoss) {
+                    EXPECT_GE(spawner->bosses.size(), 2u);
+                }
+            }
+        } else {
+            // A world-tour stage must be winnable with the enemy characters it holds.
+            EXPECT_GE(static_cast<int>(level.enemiesCharacters.size()), level.enemyCounter);
+            EXPECT_GT(level.enemyCounter, 0);
+        }
+    }
+}
+
+}  // namespace
