@@ -51,8 +51,9 @@ void BM_EndlessFrame(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     const engine::Vec3 at = player->position();
     for (int i = 0; i < n; ++i) {
-        // Spread along the floor on both sides, close enough to see and reach the player.
-        const float dx = (i % 2 ? 1.f : -1.f) * (1.5f + static_cast<float>(i / 2) * 0.05f);
+        // On both sides within the same band whatever N is, so every enemy is in the fight and
+        // the per-enemy work does not change with the crowd's size.
+        const float dx = (i % 2 ? 1.f : -1.f) * (1.2f + static_cast<float>((i / 2) % 10) * 0.08f);
         rt->Instantiate(*skeleton, {at.x + dx, at.y, 0.f});
     }
     for (int i = 0; i < 60; ++i) rt->Step(1.f / 60.f);  // settle: starts, first swings
@@ -69,10 +70,16 @@ void BM_EndlessTenMinutes(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto rt = Endless();
+        // A player who holds the attack key and cannot die, so the run lasts the ten minutes.
         if (auto* p = rt->Find("Player"))
             if (auto* c = p->GetComponent<game::Character>()) c->setTutorialMode(true);
+        rt->input().SetKey("A", true);
         for (int i = 0; i < 10 * 60 * 60; ++i) rt->Step(1.f / 60.f);
-        state.counters["live_enemies_at_end"] = static_cast<double>(rt->objects().size());
+        int alive = 0;
+        for (const auto& o : rt->objects())
+            if (auto* c = o->GetComponent<game::Character>(); c && c->enemy) ++alive;
+        state.counters["enemies_alive_at_end"] = alive;
+        state.counters["objects_at_end"] = static_cast<double>(rt->objects().size());
     }
 }
 BENCHMARK(BM_EndlessTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -84,7 +84,7 @@ int connPHP::Read(const std::string& url, const std::string& method, const DataB
     return 1;
 }
 
-int connPHP::Update(const std::string& method, const DataBlock& data, const std::string& confirmation,
+int connPHP::Confirmed(const std::string& method, const DataBlock& data, const std::string& confirmation,
                     const std::string& logLine) {
     auto reply = Call(apiUrl, method, data);
     if (!reply) return -1;
@@ -127,31 +127,31 @@ int connPHP::InsertUser(const std::string& usr) {
 }
 
 int connPHP::UpdateHighscore(const std::string& usr, const std::string& hp, const std::string& id) {
-    return Update("updateHighscore", {usr, hp, id}, kSuccess, "Update success");
+    return Confirmed("updateHighscore", {usr, hp, id}, kSuccess, "Update success");
 }
 
 int connPHP::UpdateShowHighscore(const std::string& anz, const std::string& id) {
-    return Update("updateShowHighscore", {anz, id, ""}, kSuccess, "Update success");
+    return Confirmed("updateShowHighscore", {anz, id, ""}, kSuccess, "Update success");
 }
 
 int connPHP::UpdateGems(const std::string& gems, const std::string& id) {
-    return Update("updateGems", {gems, id, ""}, kSuccess, "Update success");
+    return Confirmed("updateGems", {gems, id, ""}, kSuccess, "Update success");
 }
 
 int connPHP::UpdateEndConsent(const std::string& id, const std::string& code) {
-    return Update("updateEndConsent", {id, code, ""}, kSuccess, "Update success");
+    return Confirmed("updateEndConsent", {id, code, ""}, kSuccess, "Update success");
 }
 
 int connPHP::UpdateStartConsent(const std::string& id, const std::string& code) {
-    return Update("updateStartConsent", {id, code, ""}, kSuccess, "Update success");
+    return Confirmed("updateStartConsent", {id, code, ""}, kSuccess, "Update success");
 }
 
 int connPHP::UpdateTimestamp(const std::string& id) {
-    return Update("updateTimestamp", {id, "", ""}, kTimestampSuccess, kTimestampSuccess);
+    return Confirmed("updateTimestamp", {id, "", ""}, kTimestampSuccess, kTimestampSuccess);
 }
 
 int connPHP::DeleteAccount(const std::string& id, const std::string& code) {
-    return Update("deleteAccount", {id, code, ""}, kSuccess, "Delete success");
+    return Confirmed("deleteAccount", {id, code, ""}, kSuccess, "Delete success");
 }
 
 int connPHP::GetShowHighscore(const std::string& name) {

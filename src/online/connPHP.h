@@ -50,7 +50,7 @@ private:
     std::optional<API_Response> Call(const std::string& url, const std::string& method,
                                      const DataBlock& data);
     int Read(const std::string& url, const std::string& method, const DataBlock& data, const char* logLine);
-    int Update(const std::string& method, const DataBlock& data, const std::string& confirmation,
+    int Confirmed(const std::string& method, const DataBlock& data, const std::string& confirmation,
                const std::string& logLine);
     void LogReason(const API_Response& reply);
     void Store(const std::string& value) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +62,31 @@ private:
         bool trigger = false;
         int i = 0;
     };
+    // A handful of parameters per machine: a flat list searched in order beats a tree here.
+    class ParamTable {
+    public:
+        using Entry = std::pair<std::string, Param>;
+        std::vector<Entry>::iterator find(const std::string& name) {
+            return std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == name; });
+        }
+        std::vector<Entry>::const_iterator find(const std::string& name) const {
+            return std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == name; });
+        }
+        std::vector<Entry>::const_iterator end() const { return _entries.end(); }
+        std::vector<Entry>::iterator end() { return _entries.end(); }
+        std::size_t count(const std::string& name) const { return find(name) == end() ? 0 : 1; }
+        Param& operator[](const std::string& name) {
+            auto it = find(name);
+            if (it != _entries.end()) return it->second;
+            _entries.emplace_back(name, Param{});
+            return _entries.back().second;
+        }
+        void clear() { _entries.clear(); }
+
+    private:
+        std::vector<Entry> _entries;
+    };
+
     struct LayerPlay {
         int state = -1;
         float time = 0.f;           // seconds since the state began
@@ -70,7 +99,7 @@ private:
     void Enter(std::size_t layer, int state);
     void Play(std::size_t layer, float dt, std::vector<std::string>& raised);
 
-    std::map<std::string, Param> _params;
+    ParamTable _params;
     const AnimationController* _controller = nullptr;
     std::string _resolvedName;
     std::vector<LayerPlay> _layers;

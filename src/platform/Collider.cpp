@@ -7,7 +7,10 @@
 namespace engine {
 
 void Collider::Reflect(TypeBuilder<Collider>& b) {
-    b.Field("isTrigger", &Collider::isTrigger).Field("center", &Collider::center);
+    b.Field("isTrigger", &Collider::isTrigger)
+        .Field("center", &Collider::center)
+        .Field("layer", &Collider::layer)
+        .Field("detects", &Collider::detects);
 }
 
 Collider::~Collider() {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Aabb.h"
 #include "platform/Component.h"
@@ -42,6 +44,10 @@ public:
 
     bool isTrigger = false;
     Vec3 center;  // offset from the object's origin, in its local space
+    // Which pairs are looked at: two colliders meet only when one of them detects the other's
+    // layer. An empty list detects every layer. Read when the collider joins the world.
+    std::string layer = "Default";
+    std::vector<std::string> detects;
 
     Vec3 worldCenter() const;
     virtual ColliderShape worldShape() const;
@@ -54,6 +60,9 @@ private:
     PhysicsWorld* _world = nullptr;
     std::uint64_t _serial = 0;  // registration order; orders pairs and notifications
     std::size_t _index = 0;     // slot in the world's list
+    std::uint64_t _layerBit = 0;
+    float _lastMinX = 0.f;  // where it was at the last step, to keep the world's order
+    std::uint64_t _detectMask = 0;
 };
 
 }  // namespace engine

@@ -56,6 +56,9 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _startQueued = false;
+    // Mirrors "object active in the hierarchy and not removed", so that the frame's walk reads
+    // only the component itself.
+    bool _live = false;
 };
 
 }  // namespace engine

@@ -85,13 +85,15 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
 }
 
 Vec3 GameObject::TransformPoint(const Vec3& local) const {
-    const Vec3 p = _localPosition + _localRotation.Rotate(_localScale.Scaled(local));
+    // Most objects are not rotated: skip the quaternion then (it dominates deep hierarchies).
+    const Vec3 scaled = _localScale.Scaled(local);
+    const Vec3 p = _localPosition + (_localRotation.IsIdentity() ? scaled : _localRotation.Rotate(scaled));
     return _parent ? _parent->TransformPoint(p) : p;
 }
 
 Vec3 GameObject::InverseTransformPoint(const Vec3& world) const {
     const Vec3 q = _parent ? _parent->InverseTransformPoint(world) : world;
-    const Vec3 r = _localRotation.Inverse().Rotate(q - _localPosition);
+    const Vec3 r = _localRotation.IsIdentity() ? q - _localPosition : _localRotation.Inverse().Rotate(q - _localPosition);
     auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
     return {div(r.x, _localScale.x), div(r.y, _localScale.y), div(r.z, _localScale.z)};
 }

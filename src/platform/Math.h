@@ -40,6 +40,7 @@ struct Quat {
     Quat operator*(const Quat& o) const;
     Vec3 Rotate(const Vec3& v) const;
     Quat Inverse() const { return {w, -x, -y, -z}; }
+    bool IsIdentity() const { return x == 0.f && y == 0.f && z == 0.f; }
 };
 
 }  // namespace engine

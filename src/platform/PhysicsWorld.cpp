@@ -1,6 +1,7 @@
 #include "platform/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/CharacterMover.h"
 #include "platform/Collider.h"
@@ -52,6 +53,26 @@ bool ShapesMeet(const ColliderShape& a, const ColliderShape& b) {
     return true;
 }
 
+// Insertion sort for data that was sorted a step ago; falls back to a full sort when too much moved.
+template <class T, class Less>
+void SortNearlySorted(std::vector<T>& v, Less less) {
+    std::size_t budget = 8 * v.size() + 64;
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T item = std::move(v[i]);
+        std::size_t j = i;
+        while (j > 0 && less(item, v[j - 1])) {
+            v[j] = std::move(v[j - 1]);
+            --j;
+            if (--budget == 0) {
+                v[j] = std::move(item);
+                std::sort(v.begin(), v.end(), less);
+                return;
+            }
+        }
+        v[j] = std::move(item);
+    }
+}
+
 bool SameLine(const GameObject& a, const GameObject& b) {
     return &a == &b || a.IsDescendantOf(&b) || b.IsDescendantOf(&a);
 }
@@ -69,6 +90,10 @@ void PhysicsWorld::Register(Collider& c) {
     if (c._world == this) return;
     c._world = this;
     c._serial = _nextSerial++;
+    c._layerBit = LayerBit(c.layer);
+    c._detectMask = 0;
+    for (const std::string& l : c.detects) c._detectMask |= LayerBit(l);
+    if (c.detects.empty()) c._detectMask = ~std::uint64_t{0};
     c._index = _colliders.size();
     _colliders.push_back(&c);
     if (auto* mover = dynamic_cast<CharacterMover*>(&c)) _movers.push_back(mover);
@@ -99,8 +124,59 @@ void PhysicsWorld::Unregister(SolidBox& s) {
 
 // ---------------------------------------------------------------- triggers
 
+std::uint64_t PhysicsWorld::LayerBit(const std::string& layer) {
+    auto it = std::find(_layers.begin(), _layers.end(), layer);
+    std::size_t index = static_cast<std::size_t>(it - _layers.begin());
+    if (it == _layers.end()) {
+        // More layers than mask bits share the last one: they then meet more often, never less.
+        if (_layers.size() < 64) _layers.push_back(layer);
+        index = std::min<std::size_t>(index, 63);
+    }
+    return std::uint64_t{1} << index;
+}
+
+void PhysicsWorld::TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) const {
+    if (!p.collider->isTrigger && !q.collider->isTrigger) return;
+    if (!(p.collider->_detectMask & q.collider->_layerBit) && !(q.collider->_detectMask & p.collider->_layerBit))
+        return;
+    if (!p.bounds.Overlaps(q.bounds) || !ShapesMeet(p.shape, q.shape)) return;
+    if (p.root == q.root && SameLine(p.collider->gameObject(), q.collider->gameObject())) return;
+    Collider* a = p.collider;
+    Collider* b = q.collider;
+    if (b->_serial < a->_serial) std::swap(a, b);
+    out.push_back({a->_serial, b->_serial, a, b});
+}
+
+// Sort and sweep on x: each proxy is only compared with those whose x range starts inside its own.
+void PhysicsWorld::SweepWithin(const Group& g, std::vector<Contact>& out) const {
+    const auto& v = g.proxies;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        for (std::size_t j = i + 1; j < v.size() && v[j].bounds.min.x <= v[i].bounds.max.x; ++j)
+            TryPair(v[i], v[j], out);
+}
+
+// The same sweep over two layers' sorted lists: a pair is found from the member that starts first
+// (ties from a's side only, so no pair is found twice).
+void PhysicsWorld::SweepBetween(const Group& a, const Group& b, std::vector<Contact>& out) const {
+    const auto byMin = [](const Proxy& p, float x) { return p.bounds.min.x < x; };
+    for (const Proxy& p : a.proxies)
+        for (auto it = std::lower_bound(b.proxies.begin(), b.proxies.end(), p.bounds.min.x, byMin);
+             it != b.proxies.end() && it->bounds.min.x <= p.bounds.max.x; ++it)
+            TryPair(p, *it, out);
+    const auto byMinAfter = [](float x, const Proxy& p) { return x < p.bounds.min.x; };
+    for (const Proxy& q : b.proxies)
+        for (auto it = std::upper_bound(a.proxies.begin(), a.proxies.end(), q.bounds.min.x, byMinAfter);
+             it != a.proxies.end() && it->bounds.min.x <= q.bounds.max.x; ++it)
+            TryPair(*it, q, out);
+}
+
 void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
-    _proxies.clear();
+    // Colliders are grouped by layer, and only groups that may meet are swept against each other,
+    // so volumes that never listen to one another (a crowd of enemies) cost nothing together.
+    for (Group& g : _groups) {
+        g.proxies.clear();
+        g.detects = 0;
+    }
     for (Collider* c : _colliders) {
         if (!c->live()) continue;
         Proxy p;
@@ -109,24 +185,35 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
                        ? Aabb::Around(p.shape.center, {p.shape.radius, p.shape.radius, p.shape.radius})
                        : Aabb::Around(p.shape.center, p.shape.halfExtents);
         p.collider = c;
-        _proxies.push_back(p);
+        p.root = &c->gameObject();
+        while (p.root->parent()) p.root = p.root->parent();
+        c->_lastMinX = p.bounds.min.x;
+        const auto index = static_cast<std::size_t>(std::countr_zero(c->_layerBit));
+        if (_groups.size() <= index) _groups.resize(index + 1);
+        Group& g = _groups[index];
+        g.bit = c->_layerBit;
+        g.detects |= c->_detectMask;
+        g.proxies.push_back(p);
     }
-    // Sort and sweep on x: each proxy is only compared with those whose x range starts inside its own.
-    std::sort(_proxies.begin(), _proxies.end(), [](const Proxy& a, const Proxy& b) {
-        if (a.bounds.min.x != b.bounds.min.x) return a.bounds.min.x < b.bounds.min.x;
-        return a.collider->_serial < b.collider->_serial;
+    for (Group& g : _groups)
+        SortNearlySorted(g.proxies, [](const Proxy& a, const Proxy& b) {
+            if (a.bounds.min.x != b.bounds.min.x) return a.bounds.min.x < b.bounds.min.x;
+            return a.collider->_serial < b.collider->_serial;
+        });
+    // Keep the registry in last step's x order, so that the next step's groups come out nearly
+    // sorted and the sort above stays linear while things move a little per frame.
+    SortNearlySorted(_colliders, [](const Collider* a, const Collider* b) {
+        if (a->_lastMinX != b->_lastMinX) return a->_lastMinX < b->_lastMinX;
+        return a->_serial < b->_serial;
     });
-    for (std::size_t i = 0; i < _proxies.size(); ++i) {
-        const Proxy& p = _proxies[i];
-        for (std::size_t j = i + 1; j < _proxies.size() && _proxies[j].bounds.min.x <= p.bounds.max.x; ++j) {
-            const Proxy& q = _proxies[j];
-            if (!p.collider->isTrigger && !q.collider->isTrigger) continue;
-            if (!p.bounds.Overlaps(q.bounds) || !ShapesMeet(p.shape, q.shape)) continue;
-            if (SameLine(p.collider->gameObject(), q.collider->gameObject())) continue;
-            Collider* a = p.collider;
-            Collider* b = q.collider;
-            if (b->_serial < a->_serial) std::swap(a, b);
-            out.push_back({a->_serial, b->_serial, a, b});
+    for (std::size_t k = 0; k < _colliders.size(); ++k) _colliders[k]->_index = k;
+    for (std::size_t i = 0; i < _groups.size(); ++i) {
+        const Group& a = _groups[i];
+        if (a.proxies.empty()) continue;
+        if (a.detects & a.bit) SweepWithin(a, out);
+        for (std::size_t j = i + 1; j < _groups.size(); ++j) {
+            const Group& b = _groups[j];
+            if (!b.proxies.empty() && ((a.detects & b.bit) || (b.detects & a.bit))) SweepBetween(a, b, out);
         }
     }
     std::sort(out.begin(), out.end());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Aabb.h"
@@ -61,9 +62,20 @@ private:
         Aabb bounds;
         ColliderShape shape;
         Collider* collider;
+        const GameObject* root;  // top of its hierarchy: different roots are never one line
+    };
+    // The live proxies of one layer, sorted on min x.
+    struct Group {
+        std::uint64_t bit = 0;
+        std::uint64_t detects = 0;  // union of its members' masks
+        std::vector<Proxy> proxies;
     };
 
     void FindContacts(std::vector<Contact>& out);
+    void SweepWithin(const Group& g, std::vector<Contact>& out) const;
+    void SweepBetween(const Group& a, const Group& b, std::vector<Contact>& out) const;
+    void TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) const;
+    std::uint64_t LayerBit(const std::string& layer);
     void Notify(Collider& self, Collider& other, bool enter);
 
     Runtime& _runtime;
@@ -71,7 +83,8 @@ private:
     std::vector<Collider*> _colliders;
     std::vector<CharacterMover*> _movers;
     std::vector<SolidBox*> _solids;
-    std::vector<Proxy> _proxies;     // reused each step
+    std::vector<Group> _groups;      // by layer index; reused each step
+    std::vector<std::string> _layers;
     std::vector<Contact> _contacts;  // sorted
 };
 

@@ -69,6 +69,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;  // base fields first
     std::vector<OpInfo> ops;
     std::vector<RoutineInfo> routines;
+    // Whether the type has per-frame hooks of its own; the frame walks only those that do.
+    bool hasUpdate = true;
+    bool hasLateUpdate = true;
 
     const FieldInfo* FindField(const std::string& n) const;
     const OpInfo* FindOp(const std::string& n) const;
@@ -266,6 +269,9 @@ public:
         auto info = std::make_unique<TypeInfo>();
         info->name = T::TypeName;
         info->create = [] { return std::make_unique<T>(); };
+        // &T::Update names Component's own member exactly when no class on the way overrides it.
+        info->hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        info->hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
         TypeBuilder<T> builder(*info, *this);
         // Every component has an enabled flag; Update and LateUpdate skip a disabled one.
         builder.Field("enabled", static_cast<bool T::*>(&T::enabled));

@@ -27,6 +27,8 @@ public:
 // absorbs the rounding of summed float frame times (60 × 1/60 s is a hair under 1 s).
 constexpr double kWakeEpsilon = 1e-6;
 
+constexpr std::size_t kPrefetch = 8;
+
 }  // namespace
 
 Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std::uint64_t seed)
@@ -51,7 +53,8 @@ Runtime::~Runtime() {
         if (o->_destroyed) continue;
         for (auto& c : o->_components) Guard([&] { c->OnDestroy(); });
     }
-    _components.clear();
+    _updaters.clear();
+    _lateUpdaters.clear();
     _objects.clear();
 }
 
@@ -169,7 +172,7 @@ GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
             c->_object = &o;
             c->_type = cd.type;
             comps[i].push_back(c.get());
-            _components.push_back(c.get());
+            Track(*c);
             o._components.push_back(std::move(c));
         }
     }
@@ -206,6 +209,7 @@ GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
         // Compute the hierarchy flags silently, then wake the active part of the copy.
         std::function<void(GameObject&, bool)> settle = [&](GameObject& o, bool pa) {
             o._activeInHierarchy = pa && o._activeSelf;
+            for (auto& c : o._components) c->_live = o._activeInHierarchy;
             for (GameObject* c : o._children) settle(*c, o._activeInHierarchy);
         };
         settle(*r, parentActive);
@@ -229,6 +233,11 @@ void Runtime::AwakeTree(GameObject& root) {
     for (GameObject* child : children) AwakeTree(*child);
 }
 
+void Runtime::Track(Component& c) {
+    if (c._type->hasUpdate) _updaters.push_back(&c);
+    if (c._type->hasLateUpdate) _lateUpdaters.push_back(&c);
+}
+
 void Runtime::QueueStart(Component& c) {
     if (c._started || c._startQueued) return;
     c._startQueued = true;
@@ -236,7 +245,8 @@ void Runtime::QueueStart(Component& c) {
 }
 
 void Runtime::OnComponentAdded(Component& c) {
-    _components.push_back(&c);
+    Track(c);
+    c._live = c._object->_activeInHierarchy && !c._object->_destroyed;
     if (c._object->_activeInHierarchy) {
         c._awoken = true;
         Guard([&] { c.Awake(); });
@@ -246,6 +256,7 @@ void Runtime::OnComponentAdded(Component& c) {
 }
 
 void Runtime::OnActivated(GameObject& o) {
+    for (auto& c : o._components) c->_live = !o._destroyed;
     for (auto& c : o._components) {
         if (!c->_awoken) {
             c->_awoken = true;
@@ -257,6 +268,7 @@ void Runtime::OnActivated(GameObject& o) {
 }
 
 void Runtime::OnDeactivated(GameObject& o) {
+    for (auto& c : o._components) c->_live = false;
     for (auto& c : o._components)
         if (c->_awoken) Guard([&] { c->OnDisable(); });
 }
@@ -265,6 +277,7 @@ void Runtime::Destroy(GameObject* object) {
     if (!object || object->_destroyed) return;
     std::function<void(GameObject&)> mark = [&](GameObject& o) {
         o._destroyed = true;
+        for (auto& c : o._components) c->_live = false;
         for (GameObject* c : o._children) mark(*c);
     };
     mark(*object);
@@ -272,26 +285,22 @@ void Runtime::Destroy(GameObject* object) {
 }
 
 void Runtime::FlushRemovals() {
+    if (_pendingDestroy.empty()) return;
     while (!_pendingDestroy.empty()) {
         const std::vector<GameObject*> batch = std::exchange(_pendingDestroy, {});
         for (GameObject* o : batch) DestroyNow(o);
     }
     // Routines of removed components end with them.
     for (auto& r : _routines)
-        if (!r.dead && r.owner->_object->_destroyed) r.dead = true;
-    for (auto& r : _routines)
-        if (r.dead && r.handle) {
+        if (r.owner->_object->_destroyed && r.handle) {
             r.handle.destroy();
             r.handle = {};
         }
     std::erase_if(_routines, [](const RoutineEntry& r) { return !r.handle; });
-    if (_componentsDirty) {
-        std::erase_if(_components, [](Component* c) { return c->_object->_destroyed; });
-        std::erase_if(_pendingStart, [](Component* c) { return c->_object->_destroyed; });
-        _componentsDirty = false;
-    }
-    std::erase_if(_objects,
-                  [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
+    std::erase_if(_updaters, [](Component* c) { return c->_object->_destroyed; });
+    std::erase_if(_lateUpdaters, [](Component* c) { return c->_object->_destroyed; });
+    std::erase_if(_pendingStart, [](Component* c) { return c->_object->_destroyed; });
+    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
 }
 
 void Runtime::DestroyNow(GameObject* object) {
@@ -310,7 +319,6 @@ void Runtime::DestroyNow(GameObject* object) {
         auto& siblings = object->_parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
     }
-    _componentsDirty = true;
 }
 
 std::vector<GameObject*> Runtime::Roots() const {
@@ -417,17 +425,18 @@ void Runtime::Step(float realDelta) {
     RunPendingStarts();
     _physics->Step();
     // Index loops: components added during the walk are appended and wait for their Start.
-    for (std::size_t i = 0; i < _components.size(); ++i) {
-        Component* c = _components[i];
-        if (c->_started && c->enabled && c->_object->_activeInHierarchy && !c->_object->_destroyed)
-            Guard([&] { c->Update(); });
+    for (std::size_t i = 0; i < _updaters.size(); ++i) {
+        // Components are scattered on the heap; fetching a few ahead hides the misses.
+        if (i + kPrefetch < _updaters.size()) __builtin_prefetch(_updaters[i + kPrefetch]);
+        Component* c = _updaters[i];
+        if (c->_live && c->_started && c->enabled) Guard([&] { c->Update(); });
     }
     RunRoutines();
     _animation->Step(_time.deltaTime);
-    for (std::size_t i = 0; i < _components.size(); ++i) {
-        Component* c = _components[i];
-        if (c->_started && c->enabled && c->_object->_activeInHierarchy && !c->_object->_destroyed)
-            Guard([&] { c->LateUpdate(); });
+    for (std::size_t i = 0; i < _lateUpdaters.size(); ++i) {
+        if (i + kPrefetch < _lateUpdaters.size()) __builtin_prefetch(_lateUpdaters[i + kPrefetch]);
+        Component* c = _lateUpdaters[i];
+        if (c->_live && c->_started && c->enabled) Guard([&] { c->LateUpdate(); });
     }
     FlushRemovals();
     FlushSceneLoad();

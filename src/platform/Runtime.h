@@ -147,6 +147,7 @@ private:
     void DestroyNow(GameObject* object);
     void AwakeTree(GameObject& root);
     void QueueStart(Component& c);
+    void Track(Component& c);
     void IndexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
                   GameObject* o);
     void IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
@@ -172,11 +173,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::unordered_map<std::string, std::vector<GameObject*>> _byName;
     std::unordered_map<std::string, std::vector<GameObject*>> _byTag;
-    std::vector<Component*> _components;  // creation order; Update and LateUpdate walk it
+    // Components with per-frame hooks, in creation order; the frame walks these.
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _lateUpdaters;
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _pendingDestroy;
     std::vector<RoutineEntry> _routines;
-    bool _componentsDirty = false;
 };
 
 template <class T>
