@@ -86,11 +86,6 @@ const Spell* SpellTagged(std::string_view tag) {
 }
 
 template <class T>
-engine::CompRef<T> RefTo(T* component) {
-    return component ? engine::CompRef<T>(component->gameObject().ref(), component) : engine::CompRef<T>{};
-}
-
-template <class T>
 T* ComponentOf(const GameObject* object) {
     return object ? object->GetComponent<T>() : nullptr;
 }
@@ -223,21 +218,21 @@ void Character::FindParts() {
     optic = body ? body->ref() : engine::ObjectRef{};
     GameObject* barHolder = self.Child(enemy ? CHILD_HEALTH_BAR_ENEMY : CHILD_HEALTH_BAR);
     GameObject* barFrame = barHolder ? barHolder->Child(0) : nullptr;
-    healthBar = RefTo(ComponentOf<engine::Image>(barFrame ? barFrame->Child(1) : nullptr));
+    healthBar = engine::RefTo(ComponentOf<engine::Image>(barFrame ? barFrame->Child(1) : nullptr));
     if (!enemy) {
-        audioMoney = RefTo(ComponentOf<engine::AudioSource>(self.Child(CHILD_AUDIO_MONEY)));
-        audioXp = RefTo(ComponentOf<engine::AudioSource>(self.Child(CHILD_AUDIO_XP)));
+        audioMoney = engine::RefTo(ComponentOf<engine::AudioSource>(self.Child(CHILD_AUDIO_MONEY)));
+        audioXp = engine::RefTo(ComponentOf<engine::AudioSource>(self.Child(CHILD_AUDIO_XP)));
     }
-    stateMachine = RefTo(ComponentOf<engine::Animator>(rig));
+    stateMachine = engine::RefTo(ComponentOf<engine::Animator>(rig));
 }
 
 void Character::Start() {
     FindParts();
     if (shop)
         if (auto* control = GetComponent<CharacterControl>()) control->alive = false;
-    _character = RefTo(ComponentOf<Character>(runtime().Find(OBJ_PLAYER)));
-    effect = RefTo(GetComponent<MeleeEffect>());
-    drop = RefTo(GetComponent<DropItem>());
+    _character = engine::RefTo(ComponentOf<Character>(runtime().Find(OBJ_PLAYER)));
+    effect = engine::RefTo(GetComponent<MeleeEffect>());
+    drop = engine::RefTo(GetComponent<DropItem>());
     ResetChar();
     if (gameObject().name() == OBJ_PLAYER && runtime().sceneName() != SCENE_TUTORIAL) {
         ShowPotion(OBJ_HPOTION, OBJ_HBUTTON, KEY_AMN_HPOTIONS);

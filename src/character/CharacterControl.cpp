@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "character/Character.h"
-#include "character/ControlNames.h"
+#include "character/CharacterNames.h"
 #include "level/LevelNames.h"
 #include "level/MeleeEffect.h"
 #include "platform/Animator.h"
@@ -38,11 +38,6 @@ engine::GameObject* ChildAt(engine::GameObject& root, const std::size_t (&path)[
         if (!o) return nullptr;
     }
     return o;
-}
-
-template <class T>
-engine::CompRef<T> RefTo(T* component) {
-    return component ? engine::CompRef<T>(component->gameObject().ref(), component) : engine::CompRef<T>{};
 }
 
 }  // namespace
@@ -124,13 +119,13 @@ void CharacterControl::Start() {
     if (enemy) {
         if (engine::GameObject* bar = self.Child(CHILD_HEALTH_BAR)) healthBar = bar->ref();
         engine::GameObject* weapon = ChildAt(self, WEAPON_PATH);
-        weaponCollider = RefTo(weapon ? weapon->GetComponent<engine::SphereCollider>() : nullptr);
+        weaponCollider = engine::RefTo(weapon ? weapon->GetComponent<engine::SphereCollider>() : nullptr);
     }
 
-    _character = RefTo(self.GetComponent<Character>());
+    _character = engine::RefTo(self.GetComponent<Character>());
     if (engine::Animator* a = rigAnimator()) a->SetBool(ANIM_READY, true);
-    _controller = RefTo(self.GetComponent<engine::CharacterMover>());
-    effect = RefTo(self.GetComponent<MeleeEffect>());
+    _controller = engine::RefTo(self.GetComponent<engine::CharacterMover>());
+    effect = engine::RefTo(self.GetComponent<MeleeEffect>());
     if (Character* c = _character.get()) walkSpeed = c->getWalkSpeed();
     engine::GameObject* p = rt.Find(OBJ_PLAYER);
     player = p ? p->ref() : engine::ObjectRef{};
@@ -231,8 +226,7 @@ void CharacterControl::Attack(float dt) {
 }
 
 void CharacterControl::StartSwing() {
-    if (engine::Animator* rig = rigAnimator())
-        rig->SetTrigger(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
+    if (Character* c = _character.get()) c->Swing(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
 }
 
 void CharacterControl::Follow() {

@@ -1,7 +1,7 @@
 #include "character/WeaponControls.h"
 
 #include "character/Character.h"
-#include "character/ControlNames.h"
+#include "character/CharacterNames.h"
 #include "platform/Animator.h"
 #include "platform/CharacterRig.h"
 #include "platform/Runtime.h"
@@ -49,7 +49,7 @@ void WeaponControls::Update() {
     const bool attack = (!enemy && runtime().input().GetKey(FireButton)) || punch;
     if (melee && attack) {
         // An attack is served before a pending spell; the spell follows on a later frame.
-        rig->SetTrigger(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
+        c->Swing(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
         punch = false;
     } else if (cast) {
         rig->SetTrigger(ANIM_CAST);

@@ -73,8 +73,7 @@ void DSGVO::Start() {
     // This is the Android build: the iOS notices are hidden.
     SetActive(appleFirstPriv, false);
     SetActive(applePriv, false);
-    if (engine::GameObject* handler = runtime().Find(kDBHandler))
-        if (auto* c = handler->GetComponent<connPHP>()) dbh = engine::CompRef<connPHP>(handler->ref(), c);
+    if (engine::GameObject* handler = runtime().Find(kDBHandler)) dbh = engine::RefTo(handler->GetComponent<connPHP>());
 
     auto& prefs = runtime().Prefs();
     if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1) return;

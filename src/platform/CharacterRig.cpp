@@ -17,6 +17,13 @@ void CharacterRig::Reflect(TypeBuilder<CharacterRig>& b) {
     b.Op("Initialize", &CharacterRig::Initialize);
 }
 
+void CharacterRig::Swing(const std::string& trigger) {
+    if (Animator* a = animator.get()) {
+        a->SetInteger("WeaponType", weaponType);
+        a->SetTrigger(trigger);
+    }
+}
+
 void CharacterRig::EquipMeleeWeapon(const std::string& weaponSprite, const std::string& trailSprite) {
     meleeWeapon = weaponSprite;
     meleeTrail = trailSprite;

@@ -24,6 +24,8 @@ public:
     void SetShield(const std::string& sprite) { shield = sprite; }
     void SetHelmet(const std::string& sprite) { helmet = sprite; }
     void Initialize() { ++appearanceVersion; }
+    // Starts a swing: the state machine picks the clip set of the weapon type held now.
+    void Swing(const std::string& trigger);
 
     std::string head;
     std::string body;

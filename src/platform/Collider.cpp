@@ -48,3 +48,13 @@ bool Collider::live() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void Collider::SetLayers(const std::string& newLayer, const std::vector<std::string>& newDetects) {
+    layer = newLayer;
+    detects = newDetects;
+    if (_world) _world->RefreshLayers(*this);
+}
+
+}  // namespace engine

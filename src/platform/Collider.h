@@ -48,6 +48,8 @@ public:
     // layer. An empty list detects every layer. Read when the collider joins the world.
     std::string layer = "Default";
     std::vector<std::string> detects;
+    // For code that changes them after the collider joined the world.
+    void SetLayers(const std::string& newLayer, const std::vector<std::string>& newDetects);
 
     Vec3 worldCenter() const;
     virtual ColliderShape worldShape() const;

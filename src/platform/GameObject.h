@@ -145,6 +145,12 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
+// A reference to a component that reads as empty once its object is removed; empty for null.
+template <class T>
+CompRef<T> RefTo(T* component) {
+    return component ? CompRef<T>(component->gameObject().ref(), component) : CompRef<T>{};
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return _object->GetComponent<T>();

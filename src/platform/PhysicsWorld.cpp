@@ -90,13 +90,17 @@ void PhysicsWorld::Register(Collider& c) {
     if (c._world == this) return;
     c._world = this;
     c._serial = _nextSerial++;
+    RefreshLayers(c);
+    c._index = _colliders.size();
+    _colliders.push_back(&c);
+    if (auto* mover = dynamic_cast<CharacterMover*>(&c)) _movers.push_back(mover);
+}
+
+void PhysicsWorld::RefreshLayers(Collider& c) {
     c._layerBit = LayerBit(c.layer);
     c._detectMask = 0;
     for (const std::string& l : c.detects) c._detectMask |= LayerBit(l);
     if (c.detects.empty()) c._detectMask = ~std::uint64_t{0};
-    c._index = _colliders.size();
-    _colliders.push_back(&c);
-    if (auto* mover = dynamic_cast<CharacterMover*>(&c)) _movers.push_back(mover);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {

@@ -49,6 +49,8 @@ public:
     // Contacts found by the last step (or since ended by a removal).
     std::size_t contactCount() const { return _contacts.size(); }
     bool Touching(const Collider& a, const Collider& b) const;
+    // Reads a collider's layer and detected layers again.
+    void RefreshLayers(Collider& c);
 
 private:
     struct Contact {

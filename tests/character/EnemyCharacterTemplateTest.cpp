@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "character/ControlFixture.h"
-#include "character/ControlNames.h"
+#include "character/CharacterNames.h"
 #include "platform/Content.h"
 
 namespace control_test {
