@@ -19,6 +19,7 @@
 #include "platform/StateHash.h"
 #include "platform/Text.h"
 #include "platform/Toggle.h"
+#include "state/Keys.h"
 
 namespace game {
 
@@ -512,6 +513,8 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
                     _out << "int " << e.i;
                 else if (e.type == engine::SaveStore::Type::Float)
                     _out << "float " << e.f;
+                else if (e.key == KEY_PRIVATE_CODE)  // a secret: never printed
+                    _out << "text (hidden, " << e.text.size() << " characters)";
                 else
                     _out << "text " << Quote(e.text);
                 _out << "\n";
