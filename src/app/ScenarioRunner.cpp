@@ -456,17 +456,18 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         auto* b = o->GetComponent<engine::Button>();
         if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
         const bool done = cmd == "click" ? b->Click() : cmd == "press" ? b->Press() : b->Release();
-        if (!done) throw std::runtime_error(Quote(w[1]) + " is not active and interactable");
+        // As the player would: an inactive or non-interactable button does nothing.
+        if (!done) runtime().Log().Write(cmd + " ignored: " + w[1] + " is not active and interactable");
     } else if (cmd == "toggle") {
         need(3, "toggle OBJECT on|off");
         auto* t = Need(w[1])->GetComponent<engine::Toggle>();
         if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
-        if (!t->SetAsPlayer(w[2] == "on")) throw std::runtime_error(Quote(w[1]) + " is not usable");
+        if (!t->SetAsPlayer(w[2] == "on")) runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
     } else if (cmd == "type") {
         need(3, "type OBJECT TEXT");
         auto* f = Need(w[1])->GetComponent<engine::InputField>();
         if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
-        if (!f->TypeAsPlayer(w[2])) throw std::runtime_error(Quote(w[1]) + " is not usable");
+        if (!f->TypeAsPlayer(w[2])) runtime().Log().Write("type ignored: " + w[1] + " is not usable");
     } else if (cmd == "call") {
         need(4, "call OBJECT COMPONENT OPERATION [ARG]");
         Component* c = NeedComponent(*Need(w[1]), w[2]);
