@@ -78,16 +78,16 @@ std::string Quote(const std::string& s) {
 }
 
 // "field" or "field[3]".
-bool SplitIndex(const std::string& spec, std::string& name, long& index) {
+bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     index = -1;
-    const auto open = spec.find('[');
+    const auto open = fieldRef.find('[');
     if (open == std::string::npos) {
-        name = spec;
+        name = fieldRef;
         return true;
     }
-    if (spec.back() != ']') return false;
-    name = spec.substr(0, open);
-    return ParseLong(spec.substr(open + 1, spec.size() - open - 2), index) && index >= 0;
+    if (fieldRef.back() != ']') return false;
+    name = fieldRef.substr(0, open);
+    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
 }
 
 }  // namespace
@@ -263,28 +263,28 @@ void ScenarioRunner::Frames(long n) {
     for (long i = 0; i < n; ++i) rt.Step(_frameTime);
 }
 
-std::string ScenarioRunner::ReadField(Component& c, const std::string& spec, bool& ok) {
+std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok) {
     std::string name;
     long index;
     ok = false;
-    if (!SplitIndex(spec, name, index)) return "bad field " + spec;
+    if (!SplitIndex(fieldRef, name, index)) return "bad field " + fieldRef;
     const FieldInfo* f = c.type().FindField(name);
     if (!f) return "no field " + c.type().name + "." + name;
     Value v = f->get(c);
     if (index >= 0) {
-        if (!f->array || static_cast<std::size_t>(index) >= v.items.size()) return "no element " + spec;
+        if (!f->array || static_cast<std::size_t>(index) >= v.items.size()) return "no element " + fieldRef;
         v = v.items[static_cast<std::size_t>(index)];
     }
     ok = true;
     return v.ToString();
 }
 
-bool ScenarioRunner::WriteField(Component& c, const std::string& spec, const std::string& text,
+bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const std::string& text,
                                 std::string& error) {
     std::string name;
     long index;
-    if (!SplitIndex(spec, name, index)) {
-        error = "bad field " + spec;
+    if (!SplitIndex(fieldRef, name, index)) {
+        error = "bad field " + fieldRef;
         return false;
     }
     const FieldInfo* f = c.type().FindField(name);
@@ -462,7 +462,8 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         need(3, "toggle OBJECT on|off");
         auto* t = Need(w[1])->GetComponent<engine::Toggle>();
         if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
-        if (!t->SetAsPlayer(w[2] == "on")) runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
+        if (!t->SetAsPlayer(w[2] == "on"))
+            runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
     } else if (cmd == "type") {
         need(3, "type OBJECT TEXT");
         auto* f = Need(w[1])->GetComponent<engine::InputField>();

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-void AnimationSystem::Register(Animator& animator) { _animators.push_back(&animator); }
+void AnimationSystem::Register(Animator& animator) {
+    _animators.push_back(&animator);
+}
 
 void AnimationSystem::Unregister(Animator& animator) {
     _animators.erase(std::remove(_animators.begin(), _animators.end(), &animator), _animators.end());

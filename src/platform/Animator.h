@@ -1,11 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <utility>
-#include <vector>
-
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/AnimationController.h"
@@ -67,10 +65,12 @@ private:
     public:
         using Entry = std::pair<std::string, Param>;
         std::vector<Entry>::iterator find(const std::string& name) {
-            return std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == name; });
+            return std::find_if(_entries.begin(), _entries.end(),
+                                [&](const Entry& e) { return e.first == name; });
         }
         std::vector<Entry>::const_iterator find(const std::string& name) const {
-            return std::find_if(_entries.begin(), _entries.end(), [&](const Entry& e) { return e.first == name; });
+            return std::find_if(_entries.begin(), _entries.end(),
+                                [&](const Entry& e) { return e.first == name; });
         }
         std::vector<Entry>::const_iterator end() const { return _entries.end(); }
         std::vector<Entry>::iterator end() { return _entries.end(); }

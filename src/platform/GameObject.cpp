@@ -93,7 +93,8 @@ Vec3 GameObject::TransformPoint(const Vec3& local) const {
 
 Vec3 GameObject::InverseTransformPoint(const Vec3& world) const {
     const Vec3 q = _parent ? _parent->InverseTransformPoint(world) : world;
-    const Vec3 r = _localRotation.IsIdentity() ? q - _localPosition : _localRotation.Inverse().Rotate(q - _localPosition);
+    const Vec3 r = _localRotation.IsIdentity() ? q - _localPosition
+                                               : _localRotation.Inverse().Rotate(q - _localPosition);
     auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
     return {div(r.x, _localScale.x), div(r.y, _localScale.y), div(r.z, _localScale.z)};
 }

@@ -141,7 +141,8 @@ std::uint64_t PhysicsWorld::LayerBit(const std::string& layer) {
 
 void PhysicsWorld::TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) const {
     if (!p.collider->isTrigger && !q.collider->isTrigger) return;
-    if (!(p.collider->_detectMask & q.collider->_layerBit) && !(q.collider->_detectMask & p.collider->_layerBit))
+    if (!(p.collider->_detectMask & q.collider->_layerBit) &&
+        !(q.collider->_detectMask & p.collider->_layerBit))
         return;
     if (!p.bounds.Overlaps(q.bounds) || !ShapesMeet(p.shape, q.shape)) return;
     if (p.root == q.root && SameLine(p.collider->gameObject(), q.collider->gameObject())) return;

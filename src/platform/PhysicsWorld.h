@@ -85,7 +85,7 @@ private:
     std::vector<Collider*> _colliders;
     std::vector<CharacterMover*> _movers;
     std::vector<SolidBox*> _solids;
-    std::vector<Group> _groups;      // by layer index; reused each step
+    std::vector<Group> _groups;  // by layer index; reused each step
     std::vector<std::string> _layers;
     std::vector<Contact> _contacts;  // sorted
 };

@@ -300,7 +300,8 @@ void Runtime::FlushRemovals() {
     std::erase_if(_updaters, [](Component* c) { return c->_object->_destroyed; });
     std::erase_if(_lateUpdaters, [](Component* c) { return c->_object->_destroyed; });
     std::erase_if(_pendingStart, [](Component* c) { return c->_object->_destroyed; });
-    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
+    std::erase_if(_objects,
+                  [](const std::unique_ptr<GameObject>& o) { return o->_destroyed && !o->_indexed; });
 }
 
 void Runtime::DestroyNow(GameObject* object) {

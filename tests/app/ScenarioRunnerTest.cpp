@@ -51,7 +51,8 @@ TEST(ScenarioRunner, TokenizesQuotesAndEscapes) {
 }
 
 TEST(ScenarioRunner, CountsChecksAndReportsFailuresByLine) {
-    const std::string out = RunScript("prefs set int Money 5\nexpect prefs Money 5\nexpect prefs Money 6\nbogus\n");
+    const std::string out =
+        RunScript("prefs set int Money 5\nexpect prefs Money 5\nexpect prefs Money 6\nbogus\n");
     EXPECT_NE(out.find("FAIL script:3: expected prefs Money = \"6\", got \"5\""), std::string::npos) << out;
     EXPECT_NE(out.find("FAIL script:4: bogus: unknown command"), std::string::npos) << out;
     EXPECT_NE(out.find("1 passed, 2 failed"), std::string::npos) << out;

@@ -31,7 +31,8 @@ TEST(WeaponTypeSwing, SwingClipsFollowTheWeaponType) {
             rt->Step(1.f / 60);
             clip = hero->animator->currentClip;
         }
-        EXPECT_TRUE(clip == "Slash" + suffix || clip == "Jab" + suffix) << "type " << type << " played " << clip;
+        EXPECT_TRUE(clip == "Slash" + suffix || clip == "Jab" + suffix)
+            << "type " << type << " played " << clip;
     }
 }
 
