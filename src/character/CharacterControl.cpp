@@ -226,7 +226,8 @@ void CharacterControl::Attack(float dt) {
 }
 
 void CharacterControl::StartSwing() {
-    if (Character* c = _character.get()) c->Swing(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
+    if (Character* c = _character.get())
+        c->Swing(runtime().time().frameCount % 2 == 1 ? ANIM_JAB : ANIM_SLASH);
 }
 
 void CharacterControl::Follow() {

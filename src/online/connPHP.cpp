@@ -79,13 +79,13 @@ int connPHP::Read(const std::string& url, const std::string& method, const DataB
         LogReason(*reply);
         return -1;
     }
-    Store(Required(*reply, method.empty() ? url : method));
+    Store(reply->ResponseData);
     if (logLine) runtime().Log().Write(logLine);
     return 1;
 }
 
 int connPHP::Confirmed(const std::string& method, const DataBlock& data, const std::string& confirmation,
-                    const std::string& logLine) {
+                       const std::string& logLine) {
     auto reply = Call(apiUrl, method, data);
     if (!reply) return -1;
     // Anything but the exact confirmation is a failure, an error flag with it included.
@@ -120,9 +120,8 @@ int connPHP::InsertUser(const std::string& usr) {
         LogReason(*reply);
         return -1;
     }
-    const std::string code = Required(*reply, "insertUser");
     runtime().Log().Write("Insert success");
-    Store(code);
+    Store(reply->ResponseData);
     return 1;
 }
 

@@ -51,11 +51,12 @@ private:
                                      const DataBlock& data);
     int Read(const std::string& url, const std::string& method, const DataBlock& data, const char* logLine);
     int Confirmed(const std::string& method, const DataBlock& data, const std::string& confirmation,
-               const std::string& logLine);
+                  const std::string& logLine);
     void LogReason(const API_Response& reply);
-    void Store(const std::string& value) {
-        sqlData = value;
-        _hasData = true;
+    // A successful read without ResponseData leaves the slot absent.
+    void Store(const std::optional<std::string>& value) {
+        sqlData = value.value_or("");
+        _hasData = value.has_value();
     }
     std::string BaseUrl() const;
 

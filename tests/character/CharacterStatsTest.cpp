@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "character/CharacterControl.h"
 #include "character/CharacterWorld.h"
 #include "state/Keys.h"
 
@@ -329,7 +330,11 @@ TEST(CharacterStats, PreviewCharacterWritesTheShopAndLocksFullPotions) {
     preview.shop = true;
     preview.xpAdd = 50;
     preview.xpMultiplier = 1.5f;
+    auto& control = preview.gameObject().AddComponent<game::CharacterControl>();
     w.Start();
+
+    // The figure on show neither moves nor fights.
+    EXPECT_FALSE(control.alive);
 
     EXPECT_FALSE(buyHealth.GetComponent<engine::Button>()->interactable);
     EXPECT_TRUE(buyMana.GetComponent<engine::Button>()->interactable);

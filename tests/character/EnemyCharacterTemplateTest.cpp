@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "character/ControlFixture.h"
 #include "character/CharacterNames.h"
+#include "character/ControlFixture.h"
 #include "platform/Content.h"
 
 namespace control_test {

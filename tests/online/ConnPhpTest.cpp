@@ -5,7 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "online/connPHP.h"
 #include "platform/CurlHttpClient.h"
@@ -223,6 +226,235 @@ TEST(ConnPhp, NoBackendMeansMinusOneAtOnceAndAnUntouchedSlot) {
         EXPECT_EQ(rt->Log().Lines(), std::vector<std::string>{"Error, no conn"}) << name;
     }
     EXPECT_FALSE(db.getData().has_value()) << "absent after a fresh start";
+}
+
+// Records every request and answers each method with what a working backend sends.
+class RecordingBackend {
+public:
+    struct Request {
+        std::string verb;
+        std::string path;
+        bool hasMethod = false;
+        std::string method;
+        std::string data;
+    };
+
+    RecordingBackend() {
+        _server.Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            Record({"GET", req.path, false, "", ""});
+            res.status = 200;
+        });
+        _server.Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            Record({"POST", req.path, req.has_param("api_method"), req.get_param_value("api_method"),
+                    req.get_param_value("api_data")});
+            const std::string method = req.get_param_value("api_method");
+            std::string data = "\"DATA-" + req.path + "\"";
+            if (method.rfind("update", 0) == 0 || method == "deleteAccount") data = "\"SUCCESS\"";
+            if (method == "updateTimestamp") data = "\"Last Connection Update SUCCESS\"";
+            if (method == "getIDbyName") data = R"("{\"id\":\"31\"}")";
+            if (method == "getShowHighscore") data = R"("{\"showHigh\":1}")";
+            res.set_content("{\"IsError\":false,\"ResponseData\":" + data + "}", "application/json");
+        });
+        _loopback = std::make_unique<tests::LoopbackServer>(_server);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(_loopback->port()); }
+    std::vector<Request> Take() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return std::exchange(_requests, {});
+    }
+
+private:
+    void Record(Request r) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _requests.push_back(std::move(r));
+    }
+    httplib::Server _server;
+    std::unique_ptr<tests::LoopbackServer> _loopback;
+    std::mutex _mutex;
+    std::vector<Request> _requests;
+};
+
+TEST(ConnPhp, EveryOperationSendsItsRowOfTheProtocol) {
+    RecordingBackend backend;
+    auto rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    rt->ReplaceHttp(std::make_unique<engine::CurlHttpClient>());
+    rt->SetSetting("backendUrl", backend.base());
+    auto& db = rt->CreateObject("DBHandler").AddComponent<connPHP>();
+    const std::string api = "/Apps/Tollivar/api.php";
+    auto data = [&](const std::string& v1, const std::string& v2 = "", const std::string& v3 = "") {
+        return R"({"val1":")" + v1 + R"(","val2":")" + v2 + R"(","val3":")" + v3 + R"("})";
+    };
+    struct Row {
+        const char* name;
+        Call call;
+        std::string path;
+        std::string method;
+        std::string data;
+        int result;
+        std::vector<std::string> log;
+        std::optional<std::string> slot;  // getData() afterwards
+    };
+    const std::string dataOf = "DATA-";
+    const std::vector<Row> rows = {
+        {"getAppId",
+         [](connPHP& c) { return c.getAppId("1"); },
+         "/Apps/Tollivar/IDs/ID.php",
+         "",
+         data("1"),
+         1,
+         {"Get App ID Success"},
+         dataOf + "/Apps/Tollivar/IDs/ID.php"},
+        {"getDSEText",
+         [&](connPHP& c) { return c.getDSEText(backend.base() + "/dse.php"); },
+         "/dse.php",
+         "",
+         data(""),
+         1,
+         {"Get DSE Text Success"},
+         dataOf + "/dse.php"},
+        {"getAdCount",
+         [&](connPHP& c) { return c.getAdCount(backend.base() + "/Apps/Tollivar/Ad/AdCount.php"); },
+         "/Apps/Tollivar/Ad/AdCount.php",
+         "",
+         data(""),
+         1,
+         {},
+         dataOf + "/Apps/Tollivar/Ad/AdCount.php"},
+        {"InsertUser",
+         [](connPHP& c) { return c.InsertUser("eve"); },
+         api,
+         "insertUser",
+         data("eve"),
+         1,
+         {"Insert success"},
+         dataOf + api},
+        {"GetHighscores",
+         [](connPHP& c) { return c.GetHighscores(); },
+         api,
+         "getHighscores",
+         data(""),
+         1,
+         {"Select success"},
+         dataOf + api},
+        {"UpdateHighscore",
+         [](connPHP& c) { return c.UpdateHighscore("eve", "120", "7"); },
+         api,
+         "updateHighscore",
+         data("eve", "120", "7"),
+         1,
+         {"Update success"},
+         std::nullopt},
+        {"UpdateShowHighscore",
+         [](connPHP& c) { return c.UpdateShowHighscore("1", "7"); },
+         api,
+         "updateShowHighscore",
+         data("1", "7"),
+         1,
+         {"Update success"},
+         std::nullopt},
+        {"UpdateGems",
+         [](connPHP& c) { return c.UpdateGems("9", "7"); },
+         api,
+         "updateGems",
+         data("9", "7"),
+         1,
+         {"Update success"},
+         std::nullopt},
+        {"UpdateEndConsent",
+         [](connPHP& c) { return c.UpdateEndConsent("7", "c0de"); },
+         api,
+         "updateEndConsent",
+         data("7", "c0de"),
+         1,
+         {"Update success"},
+         std::nullopt},
+        {"UpdateStartConsent",
+         [](connPHP& c) { return c.UpdateStartConsent("7", "c0de"); },
+         api,
+         "updateStartConsent",
+         data("7", "c0de"),
+         1,
+         {"Update success"},
+         std::nullopt},
+        {"GetShowHighscore",
+         [](connPHP& c) { return c.GetShowHighscore("eve"); },
+         api,
+         "getShowHighscore",
+         data("eve"),
+         1,
+         {"Select success"},
+         "1"},
+        {"getIDbyName",
+         [](connPHP& c) { return c.getIDbyName("eve"); },
+         api,
+         "getIDbyName",
+         data("eve"),
+         31,
+         {"Select success"},
+         std::nullopt},
+        {"UpdateTimestamp",
+         [](connPHP& c) { return c.UpdateTimestamp("7"); },
+         api,
+         "updateTimestamp",
+         data("7"),
+         1,
+         {"Last Connection Update SUCCESS"},
+         std::nullopt},
+        {"DeleteAccount",
+         [](connPHP& c) { return c.DeleteAccount("7", "c0de"); },
+         api,
+         "deleteAccount",
+         data("7", "c0de"),
+         1,
+         {"Delete success"},
+         std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Updates and the id lookup leave the slot as the previous read left it.
+        if (!row.slot) {
+            ASSERT_EQ(db.GetHighscores(), 1);
+            backend.Take();
+        }
+        const std::optional<std::string> before = db.getData();
+        rt->Log().Clear();
+        EXPECT_EQ(row.call(db), row.result);
+        EXPECT_EQ(rt->Log().Lines(), row.log);
+        EXPECT_EQ(db.getData(), row.slot ? row.slot : before);
+        const auto requests = backend.Take();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].verb, "GET");
+        EXPECT_EQ(requests[0].path, row.path);
+        EXPECT_EQ(requests[1].verb, "POST");
+        EXPECT_EQ(requests[1].path, row.path);
+        EXPECT_TRUE(requests[1].hasMethod) << "api_method is sent even when empty";
+        EXPECT_EQ(requests[1].method, row.method);
+        EXPECT_EQ(requests[1].data, row.data);
+    }
+}
+
+TEST(ConnPhp, AReadWithoutResponseDataSucceedsAndEmptiesTheSlot) {
+    MisbehavingBackend backend;
+    auto rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    rt->ReplaceHttp(std::make_unique<engine::CurlHttpClient>());
+    rt->SetSetting("backendUrl", backend.base());
+    auto& db = rt->CreateObject("DBHandler").AddComponent<connPHP>();
+    const std::vector<std::pair<Call, const char*>> reads = {
+        {[](connPHP& c) { return c.getAppId("1"); }, "Get App ID Success"},
+        {[](connPHP& c) { return c.InsertUser("bob"); }, "Insert success"},
+    };
+    for (const auto& [call, line] : reads) {
+        SCOPED_TRACE(line);
+        backend.Set({200, Reply("\"APP-1\"")});
+        ASSERT_EQ(db.getAppId("1"), 1);
+        backend.Set({200, R"({"IsError":false})"});
+        rt->Log().Clear();
+        int result = 0;
+        rt->Guard([&] { result = call(db); });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(rt->Log().Lines(), std::vector<std::string>{line});
+        EXPECT_FALSE(db.getData().has_value());
+    }
 }
 
 TEST(ConnPhp, ShowHighscoreTakesTheCharacterAtIndexTwelve) {
