@@ -138,6 +138,28 @@ TEST(MeleeEffect, EffectStandsAtThePlayersHeightScatteredAroundTheOneHit) {
     }
 }
 
+// The same draw lands on the other side of the one hit when the character faces the other way.
+TEST(MeleeEffect, ScatterFollowsTheFacing) {
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        SCOPED_TRACE(seed);
+        float offsets[2] = {};
+        for (int side = 0; side < 2; ++side) {
+            auto rt = StartScene("Level1Skeletons", {}, FixtureContent(), seed);
+            auto& effect = ComponentOn<game::MeleeEffect>(*rt, "Player");
+            effect.Turn(side == 0 ? game::MeleeEffect::EFFECT_TURNED_RIGHT
+                                  : game::MeleeEffect::EFFECT_TURNED_LEFT);
+            GameObject& guy = rt->CreateObject("Guy");
+            guy.SetPosition({-10.f, 0.f, 0.f});
+            effect.Effect(0, guy);
+            const auto shown = rt->FindAllWithTag("HitEffect");
+            ASSERT_EQ(shown.size(), 1u);
+            offsets[side] = shown[0]->position().x + 10.f;
+        }
+        EXPECT_NE(offsets[0], 0.f);
+        EXPECT_FLOAT_EQ(offsets[1], -offsets[0]);
+    }
+}
+
 TEST(MeleeEffect, RandomEffectNeverDrawsTheLastEffect) {
     auto rt = StartScene("Level1Skeletons");
     auto& effect = ComponentOn<game::MeleeEffect>(*rt, "Player");
