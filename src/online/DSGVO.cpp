@@ -73,7 +73,8 @@ void DSGVO::Start() {
     // This is the Android build: the iOS notices are hidden.
     SetActive(appleFirstPriv, false);
     SetActive(applePriv, false);
-    if (engine::GameObject* handler = runtime().Find(kDBHandler)) dbh = engine::RefTo(handler->GetComponent<connPHP>());
+    if (engine::GameObject* handler = runtime().Find(kDBHandler))
+        dbh = engine::RefTo(handler->GetComponent<connPHP>());
 
     auto& prefs = runtime().Prefs();
     if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1) return;
