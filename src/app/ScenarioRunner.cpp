@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "platform/Button.h"
@@ -363,275 +364,347 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
     return true;
 }
 
-void ScenarioRunner::Execute(const std::vector<std::string>& w) {
-    const std::string& cmd = w[0];
-    auto need = [&](std::size_t n, const char* usage) {
-        if (w.size() < n) throw std::runtime_error(std::string("usage: ") + usage);
-    };
-    auto number = [&](const std::string& s) {
-        float f;
-        if (!ParseFloat(s, f)) throw std::runtime_error("expected a number, got " + Quote(s));
-        return f;
-    };
-    auto integer = [&](const std::string& s) {
-        long l;
-        if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
-        return l;
-    };
+namespace {
 
-    if (cmd == "seed") {
-        need(2, "seed N");
-        _options.seed = static_cast<std::uint64_t>(integer(w[1]));
-        if (_runtime) _runtime->random().Seed(_options.seed);
-    } else if (cmd == "data-dir") {
-        need(2, "data-dir DIR");
-        _dataDir = w[1];
-        _ownsDataDir = false;
-        if (_runtime) OpenStore();
-    } else if (cmd == "backend") {
-        need(2, "backend URL|local");
-        std::string url = w[1];
-        if (url == "local") {
-            std::string error;
-            runtime();
-            if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
-            url = _backend.url();
-        }
-        _options.backendUrl = url;
-        runtime().SetSetting("backendUrl", url);
-    } else if (cmd == "prefs") {
-        need(2, "prefs clear | prefs set TYPE KEY VALUE");
-        auto& store = runtime().Prefs();
-        if (w[1] == "clear") {
-            store.DeleteAll();
-        } else if (w[1] == "set") {
-            need(5, "prefs set int|float|text KEY VALUE");
-            if (w[2] == "int")
-                store.SetInt(w[3], static_cast<int>(integer(w[4])));
-            else if (w[2] == "float")
-                store.SetFloat(w[3], number(w[4]));
-            else if (w[2] == "text")
-                store.SetString(w[3], w[4]);
-            else
-                throw std::runtime_error("unknown type " + w[2]);
-        } else {
-            throw std::runtime_error("unknown prefs command " + w[1]);
-        }
-    } else if (cmd == "scene") {
-        need(2, "scene NAME|empty");
-        auto& rt = runtime();
-        if (w[1] == "empty") {
-            rt.LoadEmptyScene("Empty");
-        } else {
-            if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
-            rt.LoadScene(w[1]);
-            rt.FlushSceneLoad();
-        }
-        Frames(1);
-    } else if (cmd == "spawn") {
-        need(2, "spawn TEMPLATE [NAME]");
-        const engine::Template* t = _content->FindTemplate(w[1]);
-        if (!t) throw std::runtime_error("no template " + Quote(w[1]));
-        auto& rt = runtime();
-        GameObject* o = rt.Instantiate(*t);
-        if (o && w.size() > 2) o->SetName(w[2]);
-        rt.RunPendingStarts();
-    } else if (cmd == "frames") {
-        need(2, "frames N");
-        Frames(integer(w[1]));
-    } else if (cmd == "seconds") {
-        need(2, "seconds T");
-        const double t = number(w[1]);
-        Frames(static_cast<long>(std::ceil(t / _frameTime - 1e-6)));
-    } else if (cmd == "frame-time") {
-        need(2, "frame-time T");
-        _frameTime = number(w[1]);
-        if (!(_frameTime > 0.f)) throw std::runtime_error("frame time must be positive");
-    } else if (cmd == "key") {
-        need(3, "key down|up KEY");
-        runtime().input().SetKey(w[2], w[1] == "down");
-    } else if (cmd == "click" || cmd == "press" || cmd == "release") {
-        need(2, "click OBJECT");
-        GameObject* o = Need(w[1]);
-        auto* b = o->GetComponent<engine::Button>();
-        if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
-        const bool done = cmd == "click" ? b->Click() : cmd == "press" ? b->Press() : b->Release();
-        // As the player would: an inactive or non-interactable button does nothing.
-        if (!done) runtime().Log().Write(cmd + " ignored: " + w[1] + " is not active and interactable");
-    } else if (cmd == "toggle") {
-        need(3, "toggle OBJECT on|off");
-        auto* t = Need(w[1])->GetComponent<engine::Toggle>();
-        if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
-        if (!t->SetAsPlayer(w[2] == "on"))
-            runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
-    } else if (cmd == "type") {
-        need(3, "type OBJECT TEXT");
-        auto* f = Need(w[1])->GetComponent<engine::InputField>();
-        if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
-        if (!f->TypeAsPlayer(w[2])) runtime().Log().Write("type ignored: " + w[1] + " is not usable");
-    } else if (cmd == "call") {
-        need(4, "call OBJECT COMPONENT OPERATION [ARG]");
-        Component* c = NeedComponent(*Need(w[1]), w[2]);
-        const engine::OpInfo* op = c->type().FindOp(w[3]);
-        if (!op) throw std::runtime_error("no operation " + w[2] + "." + w[3]);
-        Value arg;
-        if (op->arg != Value::Kind::None) {
-            if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
-            switch (op->arg) {
-                case Value::Kind::Int:
-                    arg = Value::Int(static_cast<int>(integer(w[4])));
-                    break;
-                case Value::Kind::Float:
-                    arg = Value::Float(number(w[4]));
-                    break;
-                case Value::Kind::Bool:
-                    arg = Value::Bool(w[4] == "true");
-                    break;
-                default:
-                    arg = Value::Text(w[4]);
-            }
-        }
-        runtime().CallOperation(*c, w[3], arg);
-    } else if (cmd == "set") {
-        need(5, "set OBJECT COMPONENT FIELD VALUE");
-        Component* c = NeedComponent(*Need(w[1]), w[2]);
+void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
+    if (w.size() < n) throw std::runtime_error(std::string("usage: ") + usage);
+}
+
+float Number(const std::string& s) {
+    float f;
+    if (!ParseFloat(s, f)) throw std::runtime_error("expected a number, got " + Quote(s));
+    return f;
+}
+
+long Integer(const std::string& s) {
+    long l;
+    if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
+    return l;
+}
+
+}  // namespace
+
+void ScenarioRunner::Execute(const std::vector<std::string>& w) {
+    // One handler per command; the table is the list of commands.
+    using Handler = void (ScenarioRunner::*)(const std::vector<std::string>&);
+    static const std::map<std::string, Handler> kCommands = {
+        {"seed", &ScenarioRunner::CmdSeed},
+        {"data-dir", &ScenarioRunner::CmdDataDir},
+        {"backend", &ScenarioRunner::CmdBackend},
+        {"prefs", &ScenarioRunner::CmdPrefs},
+        {"scene", &ScenarioRunner::CmdScene},
+        {"spawn", &ScenarioRunner::CmdSpawn},
+        {"frames", &ScenarioRunner::CmdFrames},
+        {"seconds", &ScenarioRunner::CmdSeconds},
+        {"frame-time", &ScenarioRunner::CmdFrameTime},
+        {"key", &ScenarioRunner::CmdKey},
+        {"click", &ScenarioRunner::CmdPointer},
+        {"press", &ScenarioRunner::CmdPointer},
+        {"release", &ScenarioRunner::CmdPointer},
+        {"toggle", &ScenarioRunner::CmdToggle},
+        {"type", &ScenarioRunner::CmdType},
+        {"call", &ScenarioRunner::CmdCall},
+        {"set", &ScenarioRunner::CmdSet},
+        {"place", &ScenarioRunner::CmdPlace},
+        {"ad", &ScenarioRunner::CmdAd},
+        {"log", &ScenarioRunner::CmdLog},
+        {"dump", &ScenarioRunner::CmdDump},
+        {"hash", &ScenarioRunner::CmdHash},
+        {"expect", &ScenarioRunner::CmdExpect},
+    };
+    auto it = kCommands.find(w[0]);
+    if (it == kCommands.end()) throw std::runtime_error("unknown command");
+    (this->*it->second)(w);
+}
+
+void ScenarioRunner::CmdSeed(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "seed N");
+    _options.seed = static_cast<std::uint64_t>(Integer(w[1]));
+    if (_runtime) _runtime->random().Seed(_options.seed);
+}
+
+void ScenarioRunner::CmdDataDir(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "data-dir DIR");
+    _dataDir = w[1];
+    _ownsDataDir = false;
+    if (_runtime) OpenStore();
+}
+
+void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "backend URL|local");
+    std::string url = w[1];
+    if (url == "local") {
         std::string error;
-        if (!WriteField(*c, w[3], w[4], error)) throw std::runtime_error(error);
-    } else if (cmd == "place") {
-        need(4, "place OBJECT X Y [Z]");
-        GameObject* o = Need(w[1]);
-        o->SetPosition({number(w[2]), number(w[3]), w.size() > 4 ? number(w[4]) : o->position().z});
-    } else if (cmd == "ad") {
-        throw std::runtime_error("this build has no ad service");
-    } else if (cmd == "log") {
-        need(2, "log clear");
-        runtime().Log().Clear();
-    } else if (cmd == "dump") {
-        need(2, "dump prefs | dump object OBJECT");
-        if (w[1] == "prefs") {
-            for (const auto& e : runtime().Prefs().All()) {
-                _out << "pref " << e.key << " = ";
-                if (e.type == engine::SaveStore::Type::Int)
-                    _out << "int " << e.i;
-                else if (e.type == engine::SaveStore::Type::Float)
-                    _out << "float " << e.f;
-                else if (e.key == KEY_PRIVATE_CODE)  // a secret: never printed
-                    _out << "text (hidden, " << e.text.size() << " characters)";
-                else
-                    _out << "text " << Quote(e.text);
-                _out << "\n";
-            }
-        } else {
-            need(3, "dump object OBJECT");
-            GameObject* o = Need(w[2]);
-            _out << "object " << o->Path() << " active=" << (o->activeInHierarchy() ? "true" : "false")
-                 << " tag=" << o->tag() << " position=" << Value::Vector(o->position()).ToString() << "\n";
-            for (const auto& c : o->components())
-                for (const auto& f : c->type().fields)
-                    _out << "  " << c->type().name << "." << f.name << " = " << f.get(*c).ToString() << "\n";
+        runtime();
+        if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
+        url = _backend.url();
+    }
+    _options.backendUrl = url;
+    runtime().SetSetting("backendUrl", url);
+}
+
+void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "prefs clear | prefs set TYPE KEY VALUE");
+    auto& store = runtime().Prefs();
+    if (w[1] == "clear") {
+        store.DeleteAll();
+    } else if (w[1] == "set") {
+        NeedWords(w, 5, "prefs set int|float|text KEY VALUE");
+        if (w[2] == "int")
+            store.SetInt(w[3], static_cast<int>(Integer(w[4])));
+        else if (w[2] == "float")
+            store.SetFloat(w[3], Number(w[4]));
+        else if (w[2] == "text")
+            store.SetString(w[3], w[4]);
+        else
+            throw std::runtime_error("unknown type " + w[2]);
+    } else {
+        throw std::runtime_error("unknown prefs command " + w[1]);
+    }
+}
+
+void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "scene NAME|empty");
+    auto& rt = runtime();
+    if (w[1] == "empty") {
+        rt.LoadEmptyScene("Empty");
+    } else {
+        if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
+        rt.LoadScene(w[1]);
+        rt.FlushSceneLoad();
+    }
+    Frames(1);
+}
+
+void ScenarioRunner::CmdSpawn(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "spawn TEMPLATE [NAME]");
+    const engine::Template* t = _content->FindTemplate(w[1]);
+    if (!t) throw std::runtime_error("no template " + Quote(w[1]));
+    auto& rt = runtime();
+    GameObject* o = rt.Instantiate(*t);
+    if (o && w.size() > 2) o->SetName(w[2]);
+    rt.RunPendingStarts();
+}
+
+void ScenarioRunner::CmdFrames(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "frames N");
+    Frames(Integer(w[1]));
+}
+
+void ScenarioRunner::CmdSeconds(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "seconds T");
+    const double t = Number(w[1]);
+    Frames(static_cast<long>(std::ceil(t / _frameTime - 1e-6)));
+}
+
+void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "frame-time T");
+    _frameTime = Number(w[1]);
+    if (!(_frameTime > 0.f)) throw std::runtime_error("frame time must be positive");
+}
+
+void ScenarioRunner::CmdKey(const std::vector<std::string>& w) {
+    NeedWords(w, 3, "key down|up KEY");
+    runtime().input().SetKey(w[2], w[1] == "down");
+}
+
+void ScenarioRunner::CmdPointer(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "click OBJECT");
+    GameObject* o = Need(w[1]);
+    auto* b = o->GetComponent<engine::Button>();
+    if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
+    const bool done = w[0] == "click" ? b->Click() : w[0] == "press" ? b->Press() : b->Release();
+    // As the player would: an inactive or non-interactable button does nothing.
+    if (!done) runtime().Log().Write(w[0] + " ignored: " + w[1] + " is not active and interactable");
+}
+
+void ScenarioRunner::CmdToggle(const std::vector<std::string>& w) {
+    NeedWords(w, 3, "toggle OBJECT on|off");
+    auto* t = Need(w[1])->GetComponent<engine::Toggle>();
+    if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
+    if (!t->SetAsPlayer(w[2] == "on")) runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
+}
+
+void ScenarioRunner::CmdType(const std::vector<std::string>& w) {
+    NeedWords(w, 3, "type OBJECT TEXT");
+    auto* f = Need(w[1])->GetComponent<engine::InputField>();
+    if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
+    if (!f->TypeAsPlayer(w[2])) runtime().Log().Write("type ignored: " + w[1] + " is not usable");
+}
+
+void ScenarioRunner::CmdCall(const std::vector<std::string>& w) {
+    NeedWords(w, 4, "call OBJECT COMPONENT OPERATION [ARG]");
+    Component* c = NeedComponent(*Need(w[1]), w[2]);
+    const engine::OpInfo* op = c->type().FindOp(w[3]);
+    if (!op) throw std::runtime_error("no operation " + w[2] + "." + w[3]);
+    Value arg;
+    if (op->arg != Value::Kind::None) {
+        if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
+        switch (op->arg) {
+            case Value::Kind::Int:
+                arg = Value::Int(static_cast<int>(Integer(w[4])));
+                break;
+            case Value::Kind::Float:
+                arg = Value::Float(Number(w[4]));
+                break;
+            case Value::Kind::Bool:
+                arg = Value::Bool(w[4] == "true");
+                break;
+            default:
+                arg = Value::Text(w[4]);
         }
-    } else if (cmd == "hash") {
-        std::ostringstream hex;
-        hex << std::hex << std::setw(16) << std::setfill('0') << engine::StateHash(runtime());
-        _out << "hash " << hex.str() << "\n";
-    } else if (cmd == "expect") {
-        need(3, "expect WHAT ...");
-        const std::string& what = w[1];
-        auto& rt = runtime();
-        if (what == "prefs") {
-            need(4, "expect prefs KEY VALUE|absent");
-            const std::string& key = w[2];
-            auto all = rt.Prefs().All();
-            const engine::SaveStore::Entry* found = nullptr;
-            for (const auto& e : all)
-                if (e.key == key) found = &e;
-            if (w[3] == "absent") {
-                Check(!found, "expected prefs " + key + " absent, it is there");
-                return;
-            }
-            std::string actual = "absent";
-            if (found) {
-                if (found->type == engine::SaveStore::Type::Int)
-                    actual = std::to_string(found->i);
-                else if (found->type == engine::SaveStore::Type::Float)
-                    actual = Value::Float(found->f).ToString();
-                else
-                    actual = found->text;
-            }
-            Check(found && SameValue(actual, w[3]),
-                  "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
-        } else if (what == "text") {
-            need(4, "expect text OBJECT TEXT");
-            GameObject* o = Need(w[2]);
-            std::string actual;
-            bool have = false;
-            auto read = [&](GameObject* g) {
-                if (auto* t = g->GetComponent<engine::Text>()) return actual = t->text, have = true;
-                if (auto* f = g->GetComponent<engine::InputField>()) return actual = f->text, have = true;
-                return false;
-            };
-            if (!read(o) && o->Child(0)) read(o->Child(0));
-            if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
-            Check(actual == w[3],
-                  "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
-        } else if (what == "active") {
-            need(4, "expect active OBJECT true|false");
-            GameObject* o = Resolve(w[2]);
-            const bool active = o && o->activeInHierarchy();
-            Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
-                                                  (o ? (active ? "true" : "false") : "no object"));
-        } else if (what == "exists") {
-            need(4, "expect exists OBJECT true|false");
-            GameObject* o = Resolve(w[2]);
-            const bool exists = o && !o->destroyed();
-            Check((w[3] == "true") == exists, "expected " + w[2] + " exists " + w[3]);
-        } else if (what == "interactable") {
-            need(4, "expect interactable OBJECT true|false");
-            GameObject* o = Need(w[2]);
-            bool value;
-            if (auto* b = o->GetComponent<engine::Button>())
-                value = b->interactable;
-            else if (auto* t = o->GetComponent<engine::Toggle>())
-                value = t->interactable;
-            else if (auto* f = o->GetComponent<engine::InputField>())
-                value = f->interactable;
+    }
+    runtime().CallOperation(*c, w[3], arg);
+}
+
+void ScenarioRunner::CmdSet(const std::vector<std::string>& w) {
+    NeedWords(w, 5, "set OBJECT COMPONENT FIELD VALUE");
+    Component* c = NeedComponent(*Need(w[1]), w[2]);
+    std::string error;
+    if (!WriteField(*c, w[3], w[4], error)) throw std::runtime_error(error);
+}
+
+void ScenarioRunner::CmdPlace(const std::vector<std::string>& w) {
+    NeedWords(w, 4, "place OBJECT X Y [Z]");
+    GameObject* o = Need(w[1]);
+    o->SetPosition({Number(w[2]), Number(w[3]), w.size() > 4 ? Number(w[4]) : o->position().z});
+}
+
+void ScenarioRunner::CmdAd(const std::vector<std::string>&) {
+    throw std::runtime_error("this build has no ad service");
+}
+
+void ScenarioRunner::CmdLog(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "log clear");
+    runtime().Log().Clear();
+}
+
+void ScenarioRunner::CmdDump(const std::vector<std::string>& w) {
+    NeedWords(w, 2, "dump prefs | dump object OBJECT");
+    if (w[1] == "prefs") {
+        for (const auto& e : runtime().Prefs().All()) {
+            _out << "pref " << e.key << " = ";
+            if (e.type == engine::SaveStore::Type::Int)
+                _out << "int " << e.i;
+            else if (e.type == engine::SaveStore::Type::Float)
+                _out << "float " << e.f;
+            else if (e.key == KEY_PRIVATE_CODE)  // a secret: never printed
+                _out << "text (hidden, " << e.text.size() << " characters)";
             else
-                throw std::runtime_error("nothing interactable on " + Quote(w[2]));
-            Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
-        } else if (what == "field") {
-            need(6, "expect field OBJECT COMPONENT FIELD VALUE");
-            Component* c = NeedComponent(*Need(w[2]), w[3]);
-            bool ok;
-            const std::string actual = ReadField(*c, w[4], ok);
-            if (!ok) throw std::runtime_error(actual);
-            Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " +
-                                               Quote(w[5]) + ", got " + Quote(actual));
-        } else if (what == "log" || what == "nolog") {
-            const bool has = rt.Log().Contains(w[2]);
-            Check(what == "log" ? has : !has,
-                  (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
-        } else if (what == "scene") {
-            Check(rt.sceneName() == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(rt.sceneName()));
-        } else if (what == "timescale") {
-            Check(std::fabs(rt.time().timeScale - number(w[2])) <= 1e-4f,
-                  "expected time scale " + w[2] + ", got " + Value::Float(rt.time().timeScale).ToString());
-        } else if (what == "count-tag") {
-            need(4, "expect count-tag TAG N");
-            const long n = static_cast<long>(rt.FindAllWithTag(w[2]).size());
-            Check(n == integer(w[3]),
-                  "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
-        } else if (what == "position") {
-            need(5, "expect position OBJECT X Y [TOLERANCE]");
-            GameObject* o = Need(w[2]);
-            const float tol = w.size() > 5 ? number(w[5]) : 1e-3f;
-            const engine::Vec3 p = o->position();
-            Check(std::fabs(p.x - number(w[3])) <= tol && std::fabs(p.y - number(w[4])) <= tol,
-                  "expected " + w[2] + " at " + w[3] + " " + w[4] + ", got " + Value::Vector(p).ToString());
-        } else {
-            throw std::runtime_error("unknown check " + Quote(what));
+                _out << "text " << Quote(e.text);
+            _out << "\n";
         }
     } else {
-        throw std::runtime_error("unknown command");
+        NeedWords(w, 3, "dump object OBJECT");
+        GameObject* o = Need(w[2]);
+        _out << "object " << o->Path() << " active=" << (o->activeInHierarchy() ? "true" : "false")
+             << " tag=" << o->tag() << " position=" << Value::Vector(o->position()).ToString() << "\n";
+        for (const auto& c : o->components())
+            for (const auto& f : c->type().fields)
+                _out << "  " << c->type().name << "." << f.name << " = " << f.get(*c).ToString() << "\n";
+    }
+}
+
+void ScenarioRunner::CmdHash(const std::vector<std::string>&) {
+    std::ostringstream hex;
+    hex << std::hex << std::setw(16) << std::setfill('0') << engine::StateHash(runtime());
+    _out << "hash " << hex.str() << "\n";
+}
+
+void ScenarioRunner::CmdExpect(const std::vector<std::string>& w) {
+    NeedWords(w, 3, "expect WHAT ...");
+    const std::string& what = w[1];
+    auto& rt = runtime();
+    if (what == "prefs") {
+        NeedWords(w, 4, "expect prefs KEY VALUE|absent");
+        const std::string& key = w[2];
+        auto all = rt.Prefs().All();
+        const engine::SaveStore::Entry* found = nullptr;
+        for (const auto& e : all)
+            if (e.key == key) found = &e;
+        if (w[3] == "absent") {
+            Check(!found, "expected prefs " + key + " absent, it is there");
+            return;
+        }
+        std::string actual = "absent";
+        if (found) {
+            if (found->type == engine::SaveStore::Type::Int)
+                actual = std::to_string(found->i);
+            else if (found->type == engine::SaveStore::Type::Float)
+                actual = Value::Float(found->f).ToString();
+            else
+                actual = found->text;
+        }
+        Check(found && SameValue(actual, w[3]),
+              "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
+    } else if (what == "text") {
+        NeedWords(w, 4, "expect text OBJECT TEXT");
+        GameObject* o = Need(w[2]);
+        std::string actual;
+        bool have = false;
+        auto read = [&](GameObject* g) {
+            if (auto* t = g->GetComponent<engine::Text>()) return actual = t->text, have = true;
+            if (auto* f = g->GetComponent<engine::InputField>()) return actual = f->text, have = true;
+            return false;
+        };
+        if (!read(o) && o->Child(0)) read(o->Child(0));
+        if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
+        Check(actual == w[3], "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
+    } else if (what == "active") {
+        NeedWords(w, 4, "expect active OBJECT true|false");
+        GameObject* o = Resolve(w[2]);
+        const bool active = o && o->activeInHierarchy();
+        Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
+                                              (o ? (active ? "true" : "false") : "no object"));
+    } else if (what == "exists") {
+        NeedWords(w, 4, "expect exists OBJECT true|false");
+        GameObject* o = Resolve(w[2]);
+        const bool exists = o && !o->destroyed();
+        Check((w[3] == "true") == exists, "expected " + w[2] + " exists " + w[3]);
+    } else if (what == "interactable") {
+        NeedWords(w, 4, "expect interactable OBJECT true|false");
+        GameObject* o = Need(w[2]);
+        bool value;
+        if (auto* b = o->GetComponent<engine::Button>())
+            value = b->interactable;
+        else if (auto* t = o->GetComponent<engine::Toggle>())
+            value = t->interactable;
+        else if (auto* f = o->GetComponent<engine::InputField>())
+            value = f->interactable;
+        else
+            throw std::runtime_error("nothing interactable on " + Quote(w[2]));
+        Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
+    } else if (what == "field") {
+        NeedWords(w, 6, "expect field OBJECT COMPONENT FIELD VALUE");
+        Component* c = NeedComponent(*Need(w[2]), w[3]);
+        bool ok;
+        const std::string actual = ReadField(*c, w[4], ok);
+        if (!ok) throw std::runtime_error(actual);
+        Check(SameValue(actual, w[5]),
+              "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) + ", got " + Quote(actual));
+    } else if (what == "log" || what == "nolog") {
+        const bool has = rt.Log().Contains(w[2]);
+        Check(what == "log" ? has : !has,
+              (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
+    } else if (what == "scene") {
+        Check(rt.sceneName() == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(rt.sceneName()));
+    } else if (what == "timescale") {
+        Check(std::fabs(rt.time().timeScale - Number(w[2])) <= 1e-4f,
+              "expected time scale " + w[2] + ", got " + Value::Float(rt.time().timeScale).ToString());
+    } else if (what == "count-tag") {
+        NeedWords(w, 4, "expect count-tag TAG N");
+        const long n = static_cast<long>(rt.FindAllWithTag(w[2]).size());
+        Check(n == Integer(w[3]),
+              "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
+    } else if (what == "position") {
+        NeedWords(w, 5, "expect position OBJECT X Y [TOLERANCE]");
+        GameObject* o = Need(w[2]);
+        const float tol = w.size() > 5 ? Number(w[5]) : 1e-3f;
+        const engine::Vec3 p = o->position();
+        Check(std::fabs(p.x - Number(w[3])) <= tol && std::fabs(p.y - Number(w[4])) <= tol,
+              "expected " + w[2] + " at " + w[3] + " " + w[4] + ", got " + Value::Vector(p).ToString());
+    } else {
+        throw std::runtime_error("unknown check " + Quote(what));
     }
 }
 

@@ -44,6 +44,28 @@ public:
 
 private:
     void Execute(const std::vector<std::string>& words);
+    // The commands.
+    void CmdSeed(const std::vector<std::string>& w);
+    void CmdDataDir(const std::vector<std::string>& w);
+    void CmdBackend(const std::vector<std::string>& w);
+    void CmdPrefs(const std::vector<std::string>& w);
+    void CmdScene(const std::vector<std::string>& w);
+    void CmdSpawn(const std::vector<std::string>& w);
+    void CmdFrames(const std::vector<std::string>& w);
+    void CmdSeconds(const std::vector<std::string>& w);
+    void CmdFrameTime(const std::vector<std::string>& w);
+    void CmdKey(const std::vector<std::string>& w);
+    void CmdPointer(const std::vector<std::string>& w);
+    void CmdToggle(const std::vector<std::string>& w);
+    void CmdType(const std::vector<std::string>& w);
+    void CmdCall(const std::vector<std::string>& w);
+    void CmdSet(const std::vector<std::string>& w);
+    void CmdPlace(const std::vector<std::string>& w);
+    void CmdAd(const std::vector<std::string>& w);
+    void CmdLog(const std::vector<std::string>& w);
+    void CmdDump(const std::vector<std::string>& w);
+    void CmdHash(const std::vector<std::string>& w);
+    void CmdExpect(const std::vector<std::string>& w);
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
     engine::GameObject* Resolve(const std::string& path);
