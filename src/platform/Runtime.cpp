@@ -98,24 +98,22 @@ void Runtime::FlushSceneLoad() {
         _log.Write("Scene not found: " + name);
         return;
     }
-    ClearScene();
-    // Checkpointing here keeps the save store's log short without stalling a frame of play.
-    _store->Checkpoint();
-    _sceneName = name;
-    Instantiate(*scene, nullptr);
-}
-
-void Runtime::ClearScene() {
-    for (const auto& o : _objects)
-        if (!o->_parent && !o->_survives && !o->_destroyed) Destroy(o.get());
-    FlushRemovals();
+    ReplaceScene(name, scene);
 }
 
 void Runtime::LoadEmptyScene(const std::string& name) {
     _pendingScene.clear();
-    ClearScene();
+    ReplaceScene(name, nullptr);
+}
+
+void Runtime::ReplaceScene(const std::string& name, const Template* scene) {
+    for (const auto& o : _objects)
+        if (!o->_parent && !o->_survives && !o->_destroyed) Destroy(o.get());
+    FlushRemovals();
+    // Checkpointing here keeps the save store's log short without stalling a frame of play.
     _store->Checkpoint();
     _sceneName = name;
+    if (scene) Instantiate(*scene, nullptr);
 }
 
 // ---------------------------------------------------------------- objects

@@ -143,7 +143,7 @@ private:
     void ScheduleNext(RoutineEntry& entry);
     void RunRoutines();
     void FlushRemovals();
-    void ClearScene();
+    void ReplaceScene(const std::string& name, const Template* scene);
     void DestroyNow(GameObject* object);
     void AwakeTree(GameObject& root);
     void QueueStart(Component& c);
