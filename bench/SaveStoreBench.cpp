@@ -22,6 +22,20 @@ double Percentile(const std::vector<double>& sorted, double p) {
 // 10,000 sets in a row on a store in a fresh folder, as a long fight writes coins and kills. Each
 // set is timed on its own, since the cost that matters is the worst frame, not the mean. The
 // argument is the number of distinct keys the sets go round.
+// A store in a new temp folder (dir); null, with the benchmark skipped, when that fails.
+std::unique_ptr<engine::SqliteSaveStore> OpenFreshStore(benchmark::State& state, std::string& dir,
+                                                        engine::Log& log) {
+    dir = (std::filesystem::temp_directory_path() / "tollivar-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("mkdtemp failed");
+        return nullptr;
+    }
+    log.SetEcho(false);
+    auto store = engine::SqliteSaveStore::Open(dir + "/save.db", log);
+    if (!store) state.SkipWithError("store did not open");
+    return store;
+}
+
 void BM_SqliteSetInt(benchmark::State& state) {
     const int distinctKeys = static_cast<int>(state.range(0));
     std::vector<std::string> keys;
@@ -31,18 +45,10 @@ void BM_SqliteSetInt(benchmark::State& state) {
     double checkpointMicros = 0;
 
     for (auto _ : state) {
-        std::string dir = (std::filesystem::temp_directory_path() / "tollivar-bench-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) {
-            state.SkipWithError("mkdtemp failed");
-            return;
-        }
+        std::string dir;
         engine::Log log;
-        log.SetEcho(false);
-        auto store = engine::SqliteSaveStore::Open(dir + "/save.db", log);
-        if (!store) {
-            state.SkipWithError("store did not open");
-            return;
-        }
+        auto store = OpenFreshStore(state, dir, log);
+        if (!store) return;
         for (int i = 0; i < kSets; ++i) {
             auto start = std::chrono::steady_clock::now();
             store->SetInt(keys[static_cast<size_t>(i % distinctKeys)], i);
@@ -70,18 +76,10 @@ void BM_SqliteSetInt(benchmark::State& state) {
 // The checkpoint at a scene load after a scene's worth of sets (the argument): it folds the log into
 // the file and syncs both, so it is where the disk is waited for.
 void BM_SqliteCheckpoint(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "tollivar-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
+    std::string dir;
     engine::Log log;
-    log.SetEcho(false);
-    auto store = engine::SqliteSaveStore::Open(dir + "/save.db", log);
-    if (!store) {
-        state.SkipWithError("store did not open");
-        return;
-    }
+    auto store = OpenFreshStore(state, dir, log);
+    if (!store) return;
     int value = 0;
     for (auto _ : state) {
         state.PauseTiming();
