@@ -225,13 +225,15 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
 }
 
 void PhysicsWorld::Step() {
-    std::vector<Contact> now;
-    FindContacts(now);
+    // The step's contacts go into a buffer kept between steps: a crowd makes thousands a frame.
+    _next.clear();
+    FindContacts(_next);
     std::vector<Contact> left, entered;
-    std::set_difference(_contacts.begin(), _contacts.end(), now.begin(), now.end(), std::back_inserter(left));
-    std::set_difference(now.begin(), now.end(), _contacts.begin(), _contacts.end(),
+    std::set_difference(_contacts.begin(), _contacts.end(), _next.begin(), _next.end(),
+                        std::back_inserter(left));
+    std::set_difference(_next.begin(), _next.end(), _contacts.begin(), _contacts.end(),
                         std::back_inserter(entered));
-    _contacts = std::move(now);
+    _contacts.swap(_next);
     // Gathered first, dispatched after: handlers may move, switch or spawn colliders freely, and
     // what they change is seen at the next step.
     for (const Contact& k : left) {

@@ -88,6 +88,7 @@ private:
     std::vector<Group> _groups;  // by layer index; reused each step
     std::vector<std::string> _layers;
     std::vector<Contact> _contacts;  // sorted
+    std::vector<Contact> _next;      // reused each step
 };
 
 }  // namespace engine
