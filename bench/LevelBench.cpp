@@ -6,9 +6,9 @@
 #include "app/GameTypes.h"
 #include "character/Character.h"
 #include "level/EnemySpawner.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 
 namespace {
 

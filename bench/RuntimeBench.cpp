@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/GameTypes.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/Reflection.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Runtime.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/SqliteSaveStore.h"
+#include "platform/base/Log.h"
+#include "platform/store/SqliteSaveStore.h"
 
 namespace {
 

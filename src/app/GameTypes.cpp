@@ -4,7 +4,7 @@
 #include "level/LevelTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace game {
 

@@ -8,18 +8,18 @@
 #include <map>
 #include <sstream>
 
-#include "platform/Button.h"
-#include "platform/Content.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/GameObject.h"
-#include "platform/InputField.h"
-#include "platform/Reflection.h"
-#include "platform/Runtime.h"
-#include "platform/SaveStore.h"
-#include "platform/SqliteSaveStore.h"
-#include "platform/StateHash.h"
-#include "platform/Text.h"
-#include "platform/Toggle.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/StateHash.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/store/SaveStore.h"
+#include "platform/store/SqliteSaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "state/Keys.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include "app/ContentLocator.h"
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
-#include "platform/Content.h"
+#include "platform/core/Content.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "character/CharacterNames.h"
 #include "level/LevelNames.h"
 #include "level/MeleeEffect.h"
-#include "platform/Animator.h"
-#include "platform/BoxCollider.h"
-#include "platform/CharacterMover.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/SphereCollider.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/SphereCollider.h"
 #include "state/Constants.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "character/CharacterControl.h"
 #include "character/Colliders.h"
 #include "character/WeaponControls.h"
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace game {
 

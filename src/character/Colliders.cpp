@@ -2,8 +2,8 @@
 
 #include "character/CharacterControl.h"
 #include "level/LevelNames.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 
 #include "character/Character.h"
 #include "character/CharacterNames.h"
-#include "platform/Animator.h"
-#include "platform/CharacterRig.h"
-#include "platform/Runtime.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/CharacterRig.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 

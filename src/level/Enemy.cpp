@@ -5,11 +5,11 @@
 #include "character/Character.h"
 #include "level/LevelNames.h"
 #include "level/MeleeEffect.h"
-#include "platform/AnimationEventRelay.h"
-#include "platform/Animator.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/animation/AnimationEventRelay.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 

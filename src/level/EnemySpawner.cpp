@@ -4,9 +4,9 @@
 
 #include "character/Character.h"
 #include "level/LevelNames.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 #include "state/Constants.h"
 
 namespace game {

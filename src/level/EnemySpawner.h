@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace engine {
 class Template;

@@ -6,9 +6,9 @@
 #include "character/Character.h"
 #include "level/LevelManager.h"
 #include "level/LevelNames.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
-#include "platform/Text.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Text.h"
 #include "state/Constants.h"
 
 namespace game {

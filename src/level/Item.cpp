@@ -1,7 +1,7 @@
 #include "level/Item.h"
 
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/base/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Reflection.h"
 
 namespace engine {
 class Template;

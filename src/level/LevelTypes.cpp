@@ -9,7 +9,7 @@
 #include "level/LevelManager.h"
 #include "level/MeleeEffect.h"
 #include "level/PortalTransport.h"
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "level/MeleeEffect.h"
 
 #include "level/LevelNames.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "level/PortalTransport.h"
 
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "online/DSGVO.h"
 
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
 #include "state/Keys.h"
 
 namespace game {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "online/connPHP.h"
-#include "platform/Button.h"
-#include "platform/Component.h"
-#include "platform/InputField.h"
-#include "platform/Reflection.h"
-#include "platform/Text.h"
-#include "platform/Toggle.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 namespace game {
 

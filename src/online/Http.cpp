@@ -1,6 +1,6 @@
 #include "online/Http.h"
 
-#include "platform/Errors.h"
+#include "platform/base/Errors.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace game {
 

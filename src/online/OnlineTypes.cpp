@@ -2,7 +2,7 @@
 
 #include "online/DSGVO.h"
 #include "online/connPHP.h"
-#include "platform/Reflection.h"
+#include "platform/core/Reflection.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 
 #include "online/BrindleConstants.h"
 #include "online/Http.h"
-#include "platform/Errors.h"
-#include "platform/Runtime.h"
+#include "platform/base/Errors.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 
 #include "online/API_Response.h"
 #include "online/DataBlock.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
 
 namespace game {
 

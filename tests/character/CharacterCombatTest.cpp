@@ -7,8 +7,8 @@
 #include "level/Item.h"
 #include "level/LevelManager.h"
 #include "level/PortalTransport.h"
-#include "platform/CharacterMover.h"
-#include "platform/SphereCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/SphereCollider.h"
 #include "state/Constants.h"
 #include "state/Keys.h"
 

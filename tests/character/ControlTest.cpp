@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "character/ControlFixture.h"
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 #include "state/Constants.h"
 
 namespace control_test {

@@ -2,7 +2,7 @@
 
 #include "character/CharacterNames.h"
 #include "character/ControlFixture.h"
-#include "platform/Content.h"
+#include "platform/core/Content.h"
 
 namespace control_test {
 namespace {

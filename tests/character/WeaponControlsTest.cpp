@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "character/ControlFixture.h"
-#include "platform/Content.h"
+#include "platform/core/Content.h"
 
 namespace control_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "character/Character.h"
 #include "character/WeaponControls.h"
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 #include "support/TestRuntime.h"
 
 namespace game {

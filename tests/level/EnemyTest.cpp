@@ -3,8 +3,8 @@
 #include "level/Enemy.h"
 #include "level/LevelFixture.h"
 #include "level/MeleeEffect.h"
-#include "platform/AnimationEventRelay.h"
-#include "platform/Animator.h"
+#include "platform/animation/AnimationEventRelay.h"
+#include "platform/animation/Animator.h"
 
 using namespace level_test;
 using engine::GameObject;

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "level/LevelFixture.h"
-#include "platform/MemorySaveStore.h"
+#include "platform/store/MemorySaveStore.h"
 #include "state/Keys.h"
 
 using namespace level_test;

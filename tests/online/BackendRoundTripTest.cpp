@@ -18,7 +18,7 @@
 #include "online/BrindleConstants.h"
 #include "online/DataBlock.h"
 #include "online/Http.h"
-#include "platform/CurlHttpClient.h"
+#include "platform/net/CurlHttpClient.h"
 #include "support/TempDir.h"
 #include "support/TestCertificate.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "online/connPHP.h"
-#include "platform/CurlHttpClient.h"
+#include "platform/net/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/TestRuntime.h"
 

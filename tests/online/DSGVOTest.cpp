@@ -2,8 +2,8 @@
 
 #include "BackendServer.h"
 #include "online/DSGVO.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/InputField.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/ui/InputField.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 

@@ -2,8 +2,8 @@
 #include <httplib.h>
 
 #include "online/Http.h"
-#include "platform/CurlHttpClient.h"
-#include "platform/Errors.h"
+#include "platform/base/Errors.h"
+#include "platform/net/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/DataBlock.h"
-#include "platform/CurlHttpClient.h"
+#include "platform/net/CurlHttpClient.h"
 
 namespace game {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnimationEventRelay.h"
-#include "platform/AnimationLibrary.h"
-#include "platform/Animator.h"
-#include "platform/Content.h"
 #include "platform/EngineTypes.h"
-#include "platform/GameObject.h"
-#include "platform/Runtime.h"
+#include "platform/animation/AnimationEventRelay.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/resources/AnimationLibrary.h"
 
 using engine::Animator;
 using engine::ContentError;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/BoxCollider.h"
-#include "platform/CharacterMover.h"
-#include "platform/SolidBox.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/SolidBox.h"
 #include "support/PhysicsFixture.h"
 
 using engine::CharacterMover;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/GameTypes.h"
-#include "platform/Content.h"
+#include "platform/core/Content.h"
 #include "support/Recorder.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/CurlHttpClient.h"
+#include "platform/net/CurlHttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificate.h"

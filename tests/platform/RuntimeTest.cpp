@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Animator.h"
-#include "platform/Content.h"
-#include "platform/Errors.h"
-#include "platform/Random.h"
-#include "platform/StateHash.h"
+#include "platform/animation/Animator.h"
+#include "platform/base/Errors.h"
+#include "platform/base/Random.h"
+#include "platform/core/Content.h"
+#include "platform/core/StateHash.h"
 #include "support/Recorder.h"
 #include "support/TestRuntime.h"
 

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DataDir.h"
-#include "platform/Log.h"
-#include "platform/MemorySaveStore.h"
-#include "platform/SqliteSaveStore.h"
+#include "platform/base/DataDir.h"
+#include "platform/base/Log.h"
+#include "platform/store/MemorySaveStore.h"
+#include "platform/store/SqliteSaveStore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/BoxCollider.h"
-#include "platform/SphereCollider.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/SphereCollider.h"
 #include "support/PhysicsFixture.h"
 
 namespace testing_support {

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/BoxCollider.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/Random.h"
-#include "platform/SphereCollider.h"
+#include "platform/base/Random.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SphereCollider.h"
 #include "support/PhysicsFixture.h"
 
 using engine::BoxCollider;

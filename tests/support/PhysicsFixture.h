@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Content.h"
 #include "platform/EngineTypes.h"
-#include "platform/GameObject.h"
-#include "platform/Reflection.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
 
 namespace testing_support {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/GameTypes.h"
-#include "platform/Content.h"
-#include "platform/GameObject.h"
-#include "platform/MemorySaveStore.h"
-#include "platform/Runtime.h"
+#include "platform/core/Content.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/store/MemorySaveStore.h"
 
 namespace testing_support {
 

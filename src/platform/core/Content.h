@@ -1,0 +1,84 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Value.h"
+#include "platform/resources/AnimationLibrary.h"
+
+namespace engine {
+
+// One content problem: where it is and what is wrong.
+struct ContentError {
+    std::string file;
+    std::string path;   // object path inside the file
+    std::string field;  // "Component.field", or empty
+    std::string message;
+    std::string ToString() const;
+};
+
+// An object tree from content, flattened in pre-order. References between its objects are node
+// indices, so copies can be made without parsing anything again.
+class Template {
+public:
+    struct ComponentDesc {
+        const TypeInfo* type = nullptr;
+        std::vector<std::pair<const FieldInfo*, Value>> fields;
+    };
+    struct Node {
+        std::string name;
+        std::string tag = "Untagged";
+        bool active = true;
+        bool survives = false;
+        int parent = -1;  // index of the parent node; -1 for a root
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale{1.f, 1.f, 1.f};
+        std::vector<ComponentDesc> components;
+    };
+
+    std::string name;
+    std::string file;
+    std::vector<Node> nodes;
+};
+
+// All templates and scenes of one content folder, validated. Shared read-only by runtimes.
+class Content {
+public:
+    explicit Content(std::shared_ptr<const TypeRegistry> types) : _types(std::move(types)) {}
+
+    // Loads content/templates/*.json and content/scenes/*.json. Every problem found is added to
+    // errors; content with errors must not be run.
+    static std::shared_ptr<Content> Load(const std::string& directory,
+                                         std::shared_ptr<const TypeRegistry> types,
+                                         std::vector<ContentError>& errors);
+
+    const TypeRegistry& types() const { return *_types; }
+    const std::string& directory() const { return _directory; }
+    const Template* FindTemplate(const std::string& name) const;
+    const Template* FindScene(const std::string& name) const;
+    std::vector<std::string> SceneNames() const;
+    std::vector<std::string> TemplateNames() const;
+    // Animation state machines from content/animations/*.json.
+    const AnimationLibrary& animations() const { return _animations; }
+
+    // For tests and tools that build content in code.
+    Template& AddTemplate(const std::string& name);
+    Template& AddScene(const std::string& name);
+    AnimationLibrary& animations() { return _animations; }
+
+private:
+    friend class ContentLoader;
+    std::shared_ptr<const TypeRegistry> _types;
+    std::string _directory;
+    std::map<std::string, std::unique_ptr<Template>> _templates;
+    std::map<std::string, std::unique_ptr<Template>> _scenes;
+    AnimationLibrary _animations;
+};
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/base/Input.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/base/Routine.h"
+#include "platform/base/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "platform/net/HttpClient.h"
+#include "platform/store/SaveStore.h"
+
+namespace engine {
+
+class Content;
+class Template;
+class PhysicsWorld;
+class AnimationSystem;
+
+// The services a front end hands to a runtime. Missing ones get safe defaults: an in-memory
+// save store, an HTTP client that has no network, a recording audio output.
+struct Services {
+    std::unique_ptr<SaveStore> store;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<AudioOutput> audio;
+};
+
+// Everything of one running game. No global state: runtimes can run side by side.
+class Runtime {
+public:
+    Runtime(std::shared_ptr<const Content> content, Services services = {}, std::uint64_t seed = 1);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Services.
+    const Content& content() const { return *_content; }
+    const TypeRegistry& types() const;
+    SaveStore& Prefs() { return *_store; }
+    engine::Log& Log() { return _log; }
+    HttpClient& Http() { return *_http; }
+    AudioOutput& Audio() { return *_audio; }
+    engine::Time& time() { return _time; }
+    const engine::Time& time() const { return _time; }
+    engine::Input& input() { return _input; }
+    engine::Random& random() { return _random; }
+    void ReplaceStore(std::unique_ptr<SaveStore> store);
+    void ReplaceHttp(std::unique_ptr<HttpClient> http);
+
+    // Free-form settings (backend URL, ad game id, ...), set by the front end.
+    void SetSetting(const std::string& key, const std::string& value) { _settings[key] = value; }
+    std::string Setting(const std::string& key, const std::string& fallback = {}) const;
+
+    // Scenes.
+    const std::string& sceneName() const { return _sceneName; }
+    bool HasScene(const std::string& name) const;
+    // Deferred to the end of the frame; replaces every object except the survivors.
+    void LoadScene(const std::string& name);
+    bool sceneLoadPending() const { return !_pendingScene.empty(); }
+    // Performs a pending load now (front ends use it before their first frame).
+    void FlushSceneLoad();
+    // Replaces the scene at once by an empty one of that name (tools and scripts).
+    void LoadEmptyScene(const std::string& name);
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Objects.
+    GameObject& CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Copies a template into the scene; its start hooks run at the next frame's start.
+    GameObject* Instantiate(const Template& tmpl, const Vec3& position, const Vec3& euler = {},
+                            GameObject* parent = nullptr);
+    GameObject* Instantiate(const Template& tmpl, GameObject* parent = nullptr);
+    // Deferred to the end of the frame, children included.
+    void Destroy(GameObject* object);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
+    std::vector<GameObject*> Roots() const;
+
+    // Indexed lookups; only active objects are found.
+    GameObject* Find(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+    // Any object of that name, active or not (scenario checks).
+    GameObject* FindAny(const std::string& name) const;
+    std::vector<GameObject*> FindAllNamed(const std::string& name) const;
+
+    // One frame of realDelta seconds, in the documented order.
+    void Step(float realDelta);
+    // Start hooks of components added since the last frame, at once.
+    void RunPendingStarts();
+
+    // Routines.
+    void StartRoutine(Component& owner, Routine routine, const std::string& name);
+    void StopRoutines(Component& owner, const std::string& name);  // empty name: all of them
+    std::size_t routineCount() const;
+
+    // Operations by name, as UI bindings and scripts call them. Errors are caught and logged.
+    bool Invoke(const Binding& binding);
+    bool CallOperation(Component& target, const std::string& op, const Value& arg);
+
+    // Runs a piece of a user action; an error it raises ends the action and is logged.
+    template <class F>
+    void Guard(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            _log.Write(std::string("Exception: ") + e.what());
+        }
+    }
+
+    void Quit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
+
+    // Engine subsystems that components register with.
+    PhysicsWorld& physics() { return *_physics; }
+    AnimationSystem& animation() { return *_animation; }
+
+    // Called by GameObject.
+    void OnObjectRenamed(GameObject& object, const std::string& oldName);
+    void OnObjectRetagged(GameObject& object, const std::string& oldTag);
+    void OnComponentAdded(Component& component);
+    void OnActivated(GameObject& object);
+    void OnDeactivated(GameObject& object);
+
+private:
+    struct RoutineEntry {
+        Component* owner;
+        Routine::Handle handle;
+        std::string name;
+        double wakeTime;
+        std::uint64_t wakeFrame;
+        bool dead;
+    };
+
+    void ResumeRoutine(RoutineEntry& entry);
+    void ScheduleNext(RoutineEntry& entry);
+    void RunRoutines();
+    void FlushRemovals();
+    void ReplaceScene(const std::string& name, const Template* scene);
+    void DestroyNow(GameObject* object);
+    void AwakeTree(GameObject& root);
+    void QueueStart(Component& c);
+    void Track(Component& c);
+    void IndexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
+                  GameObject* o);
+    void IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
+                     GameObject* o);
+
+    std::shared_ptr<const Content> _content;
+    std::unique_ptr<SaveStore> _store;
+    std::unique_ptr<HttpClient> _http;
+    std::unique_ptr<AudioOutput> _audio;
+    engine::Log _log;
+    engine::Time _time;
+    engine::Input _input;
+    engine::Random _random;
+    std::map<std::string, std::string> _settings;
+    std::unique_ptr<PhysicsWorld> _physics;
+    std::unique_ptr<AnimationSystem> _animation;
+
+    std::string _sceneName;
+    std::string _pendingScene;
+    bool _quitRequested = false;
+    std::uint64_t _nextId = 1;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::unordered_map<std::string, std::vector<GameObject*>> _byName;
+    std::unordered_map<std::string, std::vector<GameObject*>> _byTag;
+    // Components with per-frame hooks, in creation order; the frame walks these.
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _lateUpdaters;
+    std::vector<Component*> _pendingStart;
+    std::vector<GameObject*> _pendingDestroy;
+    std::vector<RoutineEntry> _routines;
+};
+
+template <class T>
+T& GameObject::AddComponent() {
+    const TypeInfo* info = _runtime->types().Find(T::TypeName);
+    return static_cast<T&>(AddComponent(*info));
+}
+
+}  // namespace engine

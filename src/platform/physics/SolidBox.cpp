@@ -1,0 +1,32 @@
+#include "platform/physics/SolidBox.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace engine {
+
+void SolidBox::Reflect(TypeBuilder<SolidBox>& b) {
+    b.Field("center", &SolidBox::center).Field("size", &SolidBox::size);
+}
+
+SolidBox::~SolidBox() {
+    if (_world) _world->Unregister(*this);
+}
+
+void SolidBox::Awake() {
+    runtime().physics().Register(*this);
+}
+void SolidBox::OnEnable() {
+    runtime().physics().Register(*this);
+}
+
+Aabb SolidBox::worldBounds() const {
+    return Aabb::OfBox(gameObject(), center, size);
+}
+
+bool SolidBox::live() const {
+    return enabled && gameObject().activeInHierarchy() && !gameObject().destroyed();
+}
+
+}  // namespace engine

@@ -1,0 +1,410 @@
+#include "platform/store/SqliteSaveStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// Marks a file as ours in the database header, so a foreign database is never mistaken for a save.
+constexpr int kApplicationId = 0x546c7653;
+constexpr int kSchemaVersion = 1;
+// Only at open: another process may briefly hold the file (a second copy of the game). During play
+// a set never waits; a busy file is a failed write.
+constexpr int kOpenBusyMs = 1000;
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+// Small pages keep the write-ahead log small: one set appends one page.
+constexpr int kPageSize = 1024;
+
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Errno(int err) {
+    return std::strerror(err);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Creates every missing folder above path, owner-only whatever the umask.
+bool MakeParentFolders(const std::string& path, std::string& reason) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::filesystem::path current;
+    for (const auto& part : parent) {
+        current /= part;
+        if (::mkdir(current.c_str(), kFolderMode) == 0) {
+            ::chmod(current.c_str(), kFolderMode);
+            continue;
+        }
+        int err = errno;
+        struct stat st;
+        if (err == EEXIST && ::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        reason = current.string() + ": " + Errno(err == EEXIST ? ENOTDIR : err);
+        return false;
+    }
+    return true;
+}
+
+// Renames without replacing an existing target.
+bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    err = errno;
+    if (err != EINVAL && err != ENOSYS) return false;
+    // The file system cannot refuse atomically; the folder is the player's own, so a check will do.
+    if (Exists(to)) {
+        err = EEXIST;
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
+// Moves the damaged file (and its write-ahead log, which belongs to it) to a name not used before.
+bool MoveAside(const std::string& path, std::string& aside, std::string& reason) {
+    const std::string base = path + ".damaged-" + std::to_string(std::time(nullptr));
+    for (int n = 1; n <= 100; ++n) {
+        aside = n == 1 ? base : base + "." + std::to_string(n);
+        int err = 0;
+        if (RenameNoReplace(path, aside, err)) {
+            // The log belongs to the damaged file; left here, SQLite would replay it into the new one.
+            int walErr = 0;
+            if (Exists(path + "-wal") && !RenameNoReplace(path + "-wal", aside + "-wal", walErr))
+                ::unlink((path + "-wal").c_str());
+            ::unlink((path + "-shm").c_str());
+            return true;
+        }
+        if (err != EEXIST) {
+            reason = Errno(err);
+            return false;
+        }
+    }
+    reason = "too many damaged copies beside it";
+    return false;
+}
+
+// Runs a statement that returns at most one row and gives its first column as text.
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        out = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
+    const void* bytes = sqlite3_column_blob(stmt, column);
+    if (!bytes) return {};
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+int QueryInt(sqlite3* db, const char* sql, int& out) {
+    std::string text;
+    int rc = QueryText(db, sql, text);
+    if (rc == SQLITE_OK) out = std::atoi(text.c_str());
+    return rc;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& path, Log& log) {
+    std::string reason;
+    if (!MakeParentFolders(path, reason)) {
+        log.Write("Save store: cannot create the folder for " + path + ": " + reason);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteSaveStore> store(new SqliteSaveStore(path, log));
+    OpenResult result = store->Init(reason);
+    if (result == OpenResult::Damaged) {
+        store.reset();  // the file must be closed before it is moved
+        std::string aside;
+        std::string moveReason;
+        if (!MoveAside(path, aside, moveReason)) {
+            log.Write("Save file " + path + " is damaged (" + reason + ") and cannot be moved aside (" +
+                      moveReason + "); it is left as it is");
+            return nullptr;
+        }
+        log.Write("Save file " + path + " is damaged (" + reason + "); moved it to " + aside +
+                  " and started a new one");
+        store.reset(new SqliteSaveStore(path, log));
+        result = store->Init(reason);
+    }
+    if (result != OpenResult::Ok) {
+        log.Write("Save store: cannot open " + path + ": " + reason);
+        return nullptr;
+    }
+    return store;
+}
+
+SqliteSaveStore::SqliteSaveStore(std::string path, Log& log) : _path(std::move(path)), _log(log) {}
+
+SqliteSaveStore::~SqliteSaveStore() {
+    if (_ready) Checkpoint();
+    sqlite3_finalize(_set);
+    sqlite3_finalize(_deleteAll);
+    sqlite3_close(_db);
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::Init(std::string& reason) {
+    OpenResult result = InitFile(reason);
+    if (result == OpenResult::Ok) result = InitSchema(reason);
+    if (result == OpenResult::Ok) result = Load(reason);
+    if (result != OpenResult::Ok) return result;
+
+    // Fold in whatever a crashed run left in the log, so it does not grow across runs.
+    sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    ::chmod((_path + "-wal").c_str(), kFileMode);
+    ::chmod((_path + "-shm").c_str(), kFileMode);
+    sqlite3_busy_timeout(_db, 0);
+    _ready = true;
+    return OpenResult::Ok;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::InitFile(std::string& reason) {
+    // Created here rather than by SQLite so that the mode does not depend on the umask.
+    int fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        int err = errno;
+        reason = "cannot be opened: " + Errno(err);
+        // Only a file that can never be read is unusable; running out of descriptors is not its fault.
+        const bool unreadable = err == EACCES || err == EPERM || err == EISDIR || err == ELOOP;
+        return unreadable && Exists(_path) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int chmodErr = regular && ::fchmod(fd, kFileMode) != 0 ? errno : 0;
+    ::close(fd);
+    if (!regular) {
+        reason = "not a regular file";
+        return OpenResult::Damaged;
+    }
+    if (chmodErr != 0) _log.Write("Save store: cannot make " + _path + " private: " + Errno(chmodErr));
+
+    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(_db, 1);
+    // Closing must not fold a log into a file that turns out to be damaged; the destructor
+    // checkpoints a good one itself.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(_db, kOpenBusyMs);
+    return OpenResult::Ok;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
+    auto fail = [&](int rc) {
+        reason = sqlite3_errmsg(_db);
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    };
+    std::string check;
+    if (int rc = QueryText(_db, "PRAGMA quick_check", check); rc != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        reason = "integrity check: " + check;
+        return OpenResult::Damaged;
+    }
+
+    int appId = 0;
+    int version = 0;
+    int objects = 0;
+    if (int rc = QueryInt(_db, "PRAGMA application_id", appId); rc != SQLITE_OK) return fail(rc);
+    if (int rc = QueryInt(_db, "PRAGMA user_version", version); rc != SQLITE_OK) return fail(rc);
+    if (int rc = QueryInt(_db, "SELECT count(*) FROM sqlite_schema", objects); rc != SQLITE_OK)
+        return fail(rc);
+    const bool fresh = appId == 0 && version == 0 && objects == 0;
+    if (!fresh && appId != kApplicationId) {
+        reason = "not a save file of this game";
+        return OpenResult::Damaged;
+    }
+    if (!fresh && version != kSchemaVersion) {
+        reason = "unknown save format " + std::to_string(version);
+        return OpenResult::Damaged;
+    }
+
+    if (fresh) {
+        const std::string pageSize = "PRAGMA page_size=" + std::to_string(kPageSize);
+        sqlite3_exec(_db, pageSize.c_str(), nullptr, nullptr, nullptr);
+    }
+    std::string mode;
+    if (int rc = QueryText(_db, "PRAGMA journal_mode=WAL", mode); rc != SQLITE_OK) return fail(rc);
+    if (mode != "wal") _log.Write("Save store: " + _path + " runs in journal mode " + mode + ", not wal");
+    // NORMAL with the log: a commit is in the log before the set returns, which a crash of the
+    // game keeps; only a crash of the system may lose the last sets. No checkpoints during play.
+    if (int rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
+                              nullptr);
+        rc != SQLITE_OK)
+        return fail(rc);
+
+    if (fresh) {
+        // The check is a range: an IN list would build a temporary index on every set.
+        const std::string create =
+            "BEGIN;"
+            "CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL,"
+            " type INTEGER NOT NULL CHECK (type BETWEEN 0 AND 2), value) WITHOUT ROWID;"
+            "PRAGMA application_id=" +
+            std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+            ";COMMIT;";
+        if (int rc = sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            OpenResult result = fail(rc);
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return result;
+        }
+    }
+
+    auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        int rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        if (rc == SQLITE_OK) return OpenResult::Ok;
+        reason = std::string("wrong schema: ") + sqlite3_errmsg(_db);
+        // A plain error is a missing table or column: the file is ours in name only.
+        return (rc & 0xff) == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    };
+    OpenResult result = prepare(
+        "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
+        " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+        &_set);
+    if (result == OpenResult::Ok) result = prepare("DELETE FROM entries", &_deleteAll);
+    return result;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::Load(std::string& reason) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "SELECT key, type, value FROM entries", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        Entry entry;
+        entry.key = ColumnBytes(stmt, 0);
+        switch (sqlite3_column_int(stmt, 1)) {
+            case 0:
+                entry.type = Type::Int;
+                entry.i = sqlite3_column_int(stmt, 2);
+                break;
+            case 1:
+                entry.type = Type::Float;
+                // SQLite keeps a NaN as NULL.
+                entry.f = sqlite3_column_type(stmt, 2) == SQLITE_NULL
+                              ? std::numeric_limits<float>::quiet_NaN()
+                              : static_cast<float>(sqlite3_column_double(stmt, 2));
+                break;
+            default:
+                entry.type = Type::Text;
+                entry.text = ColumnBytes(stmt, 2);
+                break;
+        }
+        _cache.Put(std::move(entry));
+    }
+    if (rc != SQLITE_DONE) reason = sqlite3_errmsg(_db);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_DONE) return OpenResult::Ok;
+    return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged : OpenResult::Failed;
+}
+
+int SqliteSaveStore::GetInt(const std::string& key) const {
+    return _cache.GetInt(key);
+}
+
+float SqliteSaveStore::GetFloat(const std::string& key) const {
+    return _cache.GetFloat(key);
+}
+
+std::string SqliteSaveStore::GetString(const std::string& key) const {
+    return _cache.GetString(key);
+}
+
+bool SqliteSaveStore::HasKey(const std::string& key) const {
+    return _cache.HasKey(key);
+}
+
+std::vector<SaveStore::Entry> SqliteSaveStore::All() const {
+    return _cache.All();
+}
+
+void SqliteSaveStore::SetInt(const std::string& key, int value) {
+    Persist(Entry{key, Type::Int, value, 0.f, {}});
+}
+
+void SqliteSaveStore::SetFloat(const std::string& key, float value) {
+    Persist(Entry{key, Type::Float, 0, value, {}});
+}
+
+void SqliteSaveStore::SetString(const std::string& key, const std::string& value) {
+    Persist(Entry{key, Type::Text, 0, 0.f, value});
+}
+
+void SqliteSaveStore::Persist(const Entry& entry) {
+    sqlite3_bind_text(_set, 1, entry.key.data(), static_cast<int>(entry.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(_set, 2, static_cast<int>(entry.type));
+    switch (entry.type) {
+        case Type::Int:
+            sqlite3_bind_int(_set, 3, entry.i);
+            break;
+        case Type::Float:
+            sqlite3_bind_double(_set, 3, entry.f);
+            break;
+        case Type::Text:
+            sqlite3_bind_text(_set, 3, entry.text.data(), static_cast<int>(entry.text.size()), SQLITE_STATIC);
+            break;
+    }
+    Run(_set, entry.key);
+    sqlite3_clear_bindings(_set);
+    // The game goes on with the value even when the file refused it.
+    _cache.Put(entry);
+}
+
+void SqliteSaveStore::DeleteAll() {
+    Run(_deleteAll, "the delete of every key");
+    _cache.DeleteAll();
+}
+
+// One line when writes start failing and one when they work again, not one per set.
+void SqliteSaveStore::Run(sqlite3_stmt* stmt, const std::string& what) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        if (_writesFailing) _log.Write("Save store: " + _path + " takes writes again");
+        _writesFailing = false;
+        return;
+    }
+    if (!_writesFailing) {
+        _log.Write("Save store: cannot save " + what + " to " + _path + ": " + sqlite3_errmsg(_db) +
+                   " (further failures are not logged until a write succeeds)");
+    }
+    sqlite3_reset(stmt);
+    _writesFailing = true;
+}
+
+void SqliteSaveStore::Checkpoint() {
+    int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // Busy means another reader is in the file; the next scene load tries again.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        _log.Write("Save store: checkpoint of " + _path + " failed: " + sqlite3_errmsg(_db));
+}
+
+}  // namespace engine

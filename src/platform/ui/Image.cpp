@@ -1,0 +1,11 @@
+#include "platform/ui/Image.h"
+
+namespace engine {
+
+void Image::Reflect(TypeBuilder<Image>& b) {
+    b.Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("sprite", &Image::sprite, FieldKind::Sprite);
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+
+namespace engine {
+
+// A UI image: a sprite tinted by a colour, drawn filled up to fillAmount (bars).
+class Image : public Component {
+public:
+    static constexpr const char* TypeName = "Image";
+    static void Reflect(TypeBuilder<Image>& b);
+
+    Color color{1.f, 1.f, 1.f, 1.f};
+    float fillAmount = 1.f;
+    std::string sprite;
+};
+
+}  // namespace engine
