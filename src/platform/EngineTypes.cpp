@@ -3,12 +3,14 @@
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
+#include "platform/animation/internal/AnimationSystem.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/SolidBox.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -36,6 +38,11 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<BoxCollider>();
     r.Register<CharacterMover>();
     r.Register<SolidBox>();
+    // In frame order; the runtime steps them through the Subsystem interface.
+    r.AddSubsystem(
+        [](Runtime& rt) -> std::unique_ptr<Subsystem> { return std::make_unique<PhysicsWorld>(rt); });
+    r.AddSubsystem(
+        [](Runtime& rt) -> std::unique_ptr<Subsystem> { return std::make_unique<AnimationSystem>(rt); });
 }
 
 }  // namespace engine

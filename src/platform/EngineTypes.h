@@ -4,7 +4,8 @@ namespace engine {
 
 class TypeRegistry;
 
-// Registers the engine's own component types (UI widgets, audio, animation, rig).
+// Registers the engine's own component types (UI widgets, audio, animation, rig) and the
+// subsystems they run on (trigger physics, animation).
 void RegisterEngineTypes(TypeRegistry& registry);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/EngineTypes.h"
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
+#include "platform/content/internal/ContentLoader.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -335,7 +336,7 @@ TEST(AnimationLibraryTest, AnAnimatorMustNameAKnownController) {
     desc.fields.emplace_back(type->FindField("controller"), engine::Value::Text("Nope"));
     t.nodes[1].components.push_back(desc);
     std::vector<ContentError> errors;
-    content.animations().CheckAnimators(content, errors);
+    engine::CheckAnimators(content, errors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].file, "templates/Hero.json");
     EXPECT_EQ(errors[0].path, "Hero/Rig");

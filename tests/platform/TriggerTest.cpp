@@ -4,8 +4,8 @@
 
 #include "platform/base/Random.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 #include "support/PhysicsFixture.h"
 
 using engine::BoxCollider;
@@ -101,7 +101,7 @@ TEST_F(TriggerTest, SwitchedOffAndOnWithinAFrameKeepsTheContact) {
     box->enabled = true;
     Frame();
     EXPECT_TRUE(zoneLog->Take().empty());
-    EXPECT_TRUE(rt->physics().Touching(*sphere, *box));
+    EXPECT_TRUE(rt->System<engine::PhysicsWorld>().Touching(*sphere, *box));
 }
 
 // As a pickup: removed by the handler of its own enter, it is gone at the end of that frame, and its
@@ -115,7 +115,7 @@ TEST_F(TriggerTest, ObjectRemovedDuringTheFrameSendsItsLeaveAtTheRemoval) {
     Frame();
     EXPECT_EQ(zoneLog->Take(), (Strings{"enter Body", "exit Body"}));
     EXPECT_EQ(heard, "Coin");
-    EXPECT_EQ(rt->physics().contactCount(), 0u);
+    EXPECT_EQ(rt->System<engine::PhysicsWorld>().contactCount(), 0u);
     EXPECT_EQ(rt->FindAny("Body"), nullptr);
     Frame();
     EXPECT_TRUE(zoneLog->Take().empty());
@@ -136,7 +136,7 @@ TEST_F(TriggerTest, TwoPlainCollidersIgnoreEachOther) {
     Frame();
     EXPECT_TRUE(zoneLog->Take().empty());
     EXPECT_TRUE(bodyLog->Take().empty());
-    EXPECT_EQ(rt->physics().contactCount(), 0u);
+    EXPECT_EQ(rt->System<engine::PhysicsWorld>().contactCount(), 0u);
 }
 
 // The sphere's bounding box reaches the box's corner, the sphere itself does not.
@@ -183,7 +183,7 @@ TEST_F(TriggerTest, AVolumeDoesNotMeetItsOwnHierarchy) {
     Add<BoxCollider>(grandchild);
     Frame();
     EXPECT_TRUE(zoneLog->Take().empty());
-    EXPECT_EQ(rt->physics().contactCount(), 0u);
+    EXPECT_EQ(rt->System<engine::PhysicsWorld>().contactCount(), 0u);
 }
 
 // The sweep finds exactly the pairs a test of every pair finds.
@@ -231,9 +231,9 @@ TEST_F(TriggerTest, BroadPhaseFindsWhatEveryPairTestFinds) {
         for (std::size_t j = i + 1; j < all.size(); ++j) {
             const bool want = (all[i]->isTrigger || all[j]->isTrigger) && meets(*all[i], *all[j]);
             expected += want;
-            ASSERT_EQ(rt->physics().Touching(*all[i], *all[j]), want) << i << " " << j;
+            ASSERT_EQ(rt->System<engine::PhysicsWorld>().Touching(*all[i], *all[j]), want) << i << " " << j;
         }
-    EXPECT_EQ(rt->physics().contactCount(), expected);
+    EXPECT_EQ(rt->System<engine::PhysicsWorld>().contactCount(), expected);
     EXPECT_GT(expected, 20u);  // the scatter is dense enough to mean something
 }
 

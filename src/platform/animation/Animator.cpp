@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationEventRelay.h"
-#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/internal/AnimationSystem.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -33,7 +33,7 @@ void Animator::Reflect(TypeBuilder<Animator>& b) {
 }
 
 void Animator::Awake() {
-    runtime().animation().Register(*this);
+    runtime().System<AnimationSystem>().Register(*this);
     _registered = true;
 }
 
@@ -42,7 +42,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDestroy() {
-    if (_registered) runtime().animation().Unregister(*this);
+    if (_registered) runtime().System<AnimationSystem>().Unregister(*this);
     _registered = false;
 }
 

@@ -8,6 +8,8 @@
 // "addChildren": [...]}}}. References are {"ref": "Path/To/Object"}: in a template from its
 // root ("" is the root itself), in a scene from the scene's top-level objects.
 
+#include "platform/content/internal/ContentLoader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -23,13 +25,6 @@ namespace engine {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-std::string ContentError::ToString() const {
-    std::string out = file;
-    out += ": " + (path.empty() ? std::string("(root)") : path);
-    if (!field.empty()) out += ": " + field;
-    return out + ": " + message;
-}
 
 class ContentLoader {
 public:
@@ -592,6 +587,35 @@ void ContentLoader::ResolveRefs(FileContext& ctx) {
     }
 }
 
+// ---------------------------------------------------------------- checks across files
+
+namespace {
+
+std::string TemplateNodePath(const Template& t, std::size_t index) {
+    std::string path = t.nodes[index].name;
+    for (int p = t.nodes[index].parent; p >= 0; p = t.nodes[static_cast<std::size_t>(p)].parent)
+        path = t.nodes[static_cast<std::size_t>(p)].name + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+void CheckAnimators(const Content& content, std::vector<ContentError>& errors) {
+    const AnimationLibrary& library = content.animations();
+    auto check = [&](const Template& t) {
+        for (std::size_t n = 0; n < t.nodes.size(); ++n)
+            for (const auto& comp : t.nodes[n].components) {
+                if (!comp.type->IsA("Animator")) continue;
+                for (const auto& [field, value] : comp.fields)
+                    if (field->name == "controller" && !value.s.empty() && !library.Find(value.s))
+                        errors.push_back({t.file, TemplateNodePath(t, n), comp.type->name + ".controller",
+                                          "unknown animation controller \"" + value.s + "\""});
+            }
+    };
+    for (const auto& n : content.TemplateNames()) check(*content.FindTemplate(n));
+    for (const auto& n : content.SceneNames()) check(*content.FindScene(n));
+}
+
 // ---------------------------------------------------------------- Content
 
 std::shared_ptr<Content> Content::Load(const std::string& directory,
@@ -601,44 +625,8 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
     ContentLoader loader(*content, errors);
     loader.LoadDirectory(directory);
     content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);
-    content->_animations.CheckAnimators(*content, errors);
+    CheckAnimators(*content, errors);
     return content;
-}
-
-const Template* Content::FindTemplate(const std::string& name) const {
-    auto it = _templates.find(name);
-    return it == _templates.end() ? nullptr : it->second.get();
-}
-
-const Template* Content::FindScene(const std::string& name) const {
-    auto it = _scenes.find(name);
-    return it == _scenes.end() ? nullptr : it->second.get();
-}
-
-std::vector<std::string> Content::SceneNames() const {
-    std::vector<std::string> out;
-    for (const auto& [n, _] : _scenes) out.push_back(n);
-    return out;
-}
-
-std::vector<std::string> Content::TemplateNames() const {
-    std::vector<std::string> out;
-    for (const auto& [n, _] : _templates) out.push_back(n);
-    return out;
-}
-
-Template& Content::AddTemplate(const std::string& name) {
-    auto& slot = _templates[name];
-    slot = std::make_unique<Template>();
-    slot->name = name;
-    return *slot;
-}
-
-Template& Content::AddScene(const std::string& name) {
-    auto& slot = _scenes[name];
-    slot = std::make_unique<Template>();
-    slot->name = name;
-    return *slot;
 }
 
 }  // namespace engine

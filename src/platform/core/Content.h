@@ -6,21 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/ContentError.h"
 #include "platform/base/Math.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Value.h"
 #include "platform/resources/AnimationLibrary.h"
 
 namespace engine {
-
-// One content problem: where it is and what is wrong.
-struct ContentError {
-    std::string file;
-    std::string path;   // object path inside the file
-    std::string field;  // "Component.field", or empty
-    std::string message;
-    std::string ToString() const;
-};
 
 // An object tree from content, flattened in pre-order. References between its objects are node
 // indices, so copies can be made without parsing anything again.
@@ -53,7 +45,7 @@ public:
     explicit Content(std::shared_ptr<const TypeRegistry> types) : _types(std::move(types)) {}
 
     // Loads content/templates/*.json and content/scenes/*.json. Every problem found is added to
-    // errors; content with errors must not be run.
+    // errors; content with errors must not be run. The loader (content/) implements it.
     static std::shared_ptr<Content> Load(const std::string& directory,
                                          std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);

@@ -11,6 +11,7 @@
 #include "platform/base/Routine.h"
 #include "platform/core/Binding.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
 #include "platform/core/Value.h"
 
 namespace engine {
@@ -287,8 +288,13 @@ public:
     }
     const std::map<std::string, std::unique_ptr<TypeInfo>>& All() const { return _types; }
 
+    // Engine subsystems that the registered types need; every runtime on this registry makes them.
+    void AddSubsystem(SubsystemFactory factory) { _subsystems.push_back(factory); }
+    const std::vector<SubsystemFactory>& subsystems() const { return _subsystems; }
+
 private:
     std::map<std::string, std::unique_ptr<TypeInfo>> _types;
+    std::vector<SubsystemFactory> _subsystems;
 };
 
 template <class T>

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/animation/AnimationSystem.h"
 #include "platform/core/Content.h"
 #include "platform/net/HttpClient.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/store/MemorySaveStore.h"
 #include "platform/store/SaveStore.h"
 
@@ -36,12 +34,11 @@ Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std:
       _store(std::move(services.store)),
       _http(std::move(services.http)),
       _audio(std::move(services.audio)),
-      _random(seed),
-      _physics(std::make_unique<PhysicsWorld>(*this)),
-      _animation(std::make_unique<AnimationSystem>(*this)) {
+      _random(seed) {
     if (!_store) _store = std::make_unique<MemorySaveStore>();
     if (!_http) _http = std::make_unique<OfflineHttpClient>();
     if (!_audio) _audio = std::make_unique<RecordingAudioOutput>();
+    for (SubsystemFactory make : types().subsystems()) _systems.push_back(make(*this));
 }
 
 Runtime::~Runtime() {
@@ -306,7 +303,7 @@ void Runtime::DestroyNow(GameObject* object) {
     if (!object->_indexed) return;  // already gone with its parent
     std::function<void(GameObject&)> tearDown = [&](GameObject& o) {
         for (auto& c : o._components) Guard([&] { c->OnDestroy(); });
-        _physics->OnObjectDestroyed(o);
+        for (auto& s : _systems) s->OnObjectDestroyed(o);
         IndexRemove(_byName, o._name, &o);
         IndexRemove(_byTag, o._tag, &o);
         o._indexed = false;
@@ -422,7 +419,7 @@ void Runtime::Step(float realDelta) {
     _time.time += _time.deltaTime;
 
     RunPendingStarts();
-    _physics->Step();
+    for (auto& s : _systems) s->StepTriggers();
     // Index loops: components added during the walk are appended and wait for their Start.
     for (std::size_t i = 0; i < _updaters.size(); ++i) {
         // Components are scattered on the heap; fetching a few ahead hides the misses.
@@ -431,7 +428,7 @@ void Runtime::Step(float realDelta) {
         if (c->_live && c->_started && c->enabled) Guard([&] { c->Update(); });
     }
     RunRoutines();
-    _animation->Step(_time.deltaTime);
+    for (auto& s : _systems) s->StepAnimation(_time.deltaTime);
     for (std::size_t i = 0; i < _lateUpdaters.size(); ++i) {
         if (i + kPrefetch < _lateUpdaters.size()) __builtin_prefetch(_lateUpdaters[i + kPrefetch]);
         Component* c = _lateUpdaters[i];

@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/base/Time.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Subsystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/SaveStore.h"
 
@@ -23,8 +25,6 @@ namespace engine {
 
 class Content;
 class Template;
-class PhysicsWorld;
-class AnimationSystem;
 
 // The services a front end hands to a runtime. Missing ones get safe defaults: an in-memory
 // save store, an HTTP client that has no network, a recording audio output.
@@ -118,9 +118,9 @@ public:
     void Quit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 
-    // Engine subsystems that components register with.
-    PhysicsWorld& physics() { return *_physics; }
-    AnimationSystem& animation() { return *_animation; }
+    // The engine subsystem of type T that components register with (PhysicsWorld, AnimationSystem).
+    template <class T>
+    T& System() const;
 
     // Called by GameObject.
     void OnObjectRenamed(GameObject& object, const std::string& oldName);
@@ -162,8 +162,8 @@ private:
     engine::Input _input;
     engine::Random _random;
     std::map<std::string, std::string> _settings;
-    std::unique_ptr<PhysicsWorld> _physics;
-    std::unique_ptr<AnimationSystem> _animation;
+    // Made from the type registry's factories; they outlive every object.
+    std::vector<std::unique_ptr<Subsystem>> _systems;
 
     std::string _sceneName;
     std::string _pendingScene;
@@ -180,6 +180,13 @@ private:
     std::vector<GameObject*> _pendingDestroy;
     std::vector<RoutineEntry> _routines;
 };
+
+template <class T>
+T& Runtime::System() const {
+    for (const auto& s : _systems)
+        if (auto* system = dynamic_cast<T*>(s.get())) return *system;
+    throw std::logic_error("engine subsystem missing: the type registry lacks the engine's types");
+}
 
 template <class T>
 T& GameObject::AddComponent() {

@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ void CharacterMover::Reflect(TypeBuilder<CharacterMover>& b) {
 
 void CharacterMover::Move(const Vec3& delta) {
     if (!live()) return;
-    const PhysicsWorld::MoveResult r = runtime().physics().MoveBox(worldBounds(), delta, this);
+    const PhysicsWorld::MoveResult r = runtime().System<PhysicsWorld>().MoveBox(worldBounds(), delta, this);
     gameObject().SetPosition(gameObject().position() + r.moved);
     _grounded = r.grounded;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 namespace engine {
 
@@ -20,10 +20,10 @@ Collider::~Collider() {
 // Registration is once per life; whether the collider takes part is read from enabled and the
 // object's activity at every step, since game code switches enabled directly.
 void Collider::Awake() {
-    runtime().physics().Register(*this);
+    runtime().System<PhysicsWorld>().Register(*this);
 }
 void Collider::OnEnable() {
-    runtime().physics().Register(*this);
+    runtime().System<PhysicsWorld>().Register(*this);
 }
 
 Vec3 Collider::worldCenter() const {

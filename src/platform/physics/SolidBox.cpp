@@ -2,7 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 namespace engine {
 
@@ -15,10 +15,10 @@ SolidBox::~SolidBox() {
 }
 
 void SolidBox::Awake() {
-    runtime().physics().Register(*this);
+    runtime().System<PhysicsWorld>().Register(*this);
 }
 void SolidBox::OnEnable() {
-    runtime().physics().Register(*this);
+    runtime().System<PhysicsWorld>().Register(*this);
 }
 
 Aabb SolidBox::worldBounds() const {

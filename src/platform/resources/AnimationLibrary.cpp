@@ -24,8 +24,6 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/Content.h"
-
 namespace engine {
 
 using nlohmann::json;
@@ -306,13 +304,6 @@ private:
     bool _ok = true;
 };
 
-std::string NodePath(const Template& t, std::size_t index) {
-    std::string path = t.nodes[index].name;
-    for (int p = t.nodes[index].parent; p >= 0; p = t.nodes[static_cast<std::size_t>(p)].parent)
-        path = t.nodes[static_cast<std::size_t>(p)].name + "/" + path;
-    return path;
-}
-
 }  // namespace
 
 void AnimationLibrary::LoadDirectory(const std::string& directory, std::vector<ContentError>& errors) {
@@ -346,21 +337,6 @@ const AnimationController* AnimationLibrary::LoadText(const std::string& name, c
     auto& slot = _controllers[name];
     slot = std::move(ctl);
     return slot.get();
-}
-
-void AnimationLibrary::CheckAnimators(const Content& content, std::vector<ContentError>& errors) const {
-    auto check = [&](const Template& t) {
-        for (std::size_t n = 0; n < t.nodes.size(); ++n)
-            for (const auto& comp : t.nodes[n].components) {
-                if (!comp.type->IsA("Animator")) continue;
-                for (const auto& [field, value] : comp.fields)
-                    if (field->name == "controller" && !value.s.empty() && !Find(value.s))
-                        errors.push_back({t.file, NodePath(t, n), comp.type->name + ".controller",
-                                          "unknown animation controller \"" + value.s + "\""});
-            }
-    };
-    for (const auto& n : content.TemplateNames()) check(*content.FindTemplate(n));
-    for (const auto& n : content.SceneNames()) check(*content.FindScene(n));
 }
 
 const AnimationController* AnimationLibrary::Find(const std::string& name) const {

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ContentError.h"
 #include "platform/resources/AnimationController.h"
 
 namespace engine {
-
-class Content;
-struct ContentError;
 
 // The animation controllers of one content folder, by name (the file name without ".json").
 class AnimationLibrary {
@@ -20,8 +18,6 @@ public:
     // Parses one controller from JSON text; file names the source in messages.
     const AnimationController* LoadText(const std::string& name, const std::string& text,
                                         const std::string& file, std::vector<ContentError>& errors);
-    // Every Animator in the content's templates and scenes must name a known controller.
-    void CheckAnimators(const Content& content, std::vector<ContentError>& errors) const;
 
     const AnimationController* Find(const std::string& name) const;
     std::vector<std::string> Names() const;

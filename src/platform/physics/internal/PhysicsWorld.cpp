@@ -1,4 +1,4 @@
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/internal/PhysicsWorld.h"
 
 #include <algorithm>
 #include <bit>
@@ -224,7 +224,7 @@ void PhysicsWorld::FindContacts(std::vector<Contact>& out) {
     std::sort(out.begin(), out.end());
 }
 
-void PhysicsWorld::Step() {
+void PhysicsWorld::StepTriggers() {
     // The step's contacts go into a buffer kept between steps: a crowd makes thousands a frame.
     _next.clear();
     FindContacts(_next);

@@ -1,4 +1,4 @@
-#include "platform/animation/AnimationSystem.h"
+#include "platform/animation/internal/AnimationSystem.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ void AnimationSystem::Unregister(Animator& animator) {
     _animators.erase(std::remove(_animators.begin(), _animators.end(), &animator), _animators.end());
 }
 
-void AnimationSystem::Step(float deltaTime) {
+void AnimationSystem::StepAnimation(float deltaTime) {
     // Events raised here may spawn or remove animators: walk by index over a stable count.
     const std::size_t count = _animators.size();
     for (std::size_t i = 0; i < count && i < _animators.size(); ++i) {

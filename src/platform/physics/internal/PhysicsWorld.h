@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/core/Subsystem.h"
 #include "platform/physics/Aabb.h"
 #include "platform/physics/Collider.h"
 
@@ -22,15 +23,15 @@ class SolidBox;
 // notifications are then dispatched, leaves first. An object marked for removal takes no part in a
 // step; one removed before a step could see it (removed during the frame) ends its contacts at
 // the removal itself, while it can still be read, so the other side hears the leave then.
-class PhysicsWorld {
+class PhysicsWorld : public Subsystem {
 public:
     explicit PhysicsWorld(Runtime& runtime) : _runtime(runtime) {}
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void Step();
-    void OnObjectDestroyed(GameObject& object);
+    void StepTriggers() override;
+    void OnObjectDestroyed(GameObject& object) override;
 
     // Components register themselves; Unregister drops contacts without notifying anyone.
     void Register(Collider& collider);
