@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/animation/Animator.h"
 #include "platform/base/Errors.h"
@@ -50,12 +51,70 @@ public:
     bool after = false;
 };
 
+// Throws what it is told to, from a bound operation, from Update or from a routine step.
+class AnyThrower : public engine::Component {
+public:
+    static constexpr const char* TypeName = "AnyThrower";
+    static void Reflect(engine::TypeBuilder<AnyThrower>& b) { b.Op("Act", &AnyThrower::Act); }
+    enum class Kind { Action, Std, Other };
+    void Act() {
+        Throw();
+        reached = true;
+    }
+    void Update() override {
+        if (!inUpdate) return;
+        inUpdate = false;
+        Throw();
+        reached = true;
+    }
+    engine::Routine Later() {
+        co_await engine::NextFrame{};
+        Throw();
+        reached = true;
+    }
+    void Throw() const {
+        switch (kind) {
+            case Kind::Action:
+                throw engine::ActionError("reply unreadable");
+            case Kind::Std:
+                throw std::out_of_range("no such slot");
+            case Kind::Other:
+                throw 42;
+        }
+    }
+    Kind kind = Kind::Action;
+    bool inUpdate = false;
+    bool reached = false;
+};
+
+// Counts its hooks.
+class HookCounter : public engine::Component {
+public:
+    static constexpr const char* TypeName = "HookCounter";
+    static void Reflect(engine::TypeBuilder<HookCounter>&) {}
+    void Awake() override { ++awake; }
+    void OnEnable() override { ++enable; }
+    void Start() override { ++start; }
+    int awake = 0, enable = 0, start = 0;
+};
+
+// Adds a HookCounter to its own object when it wakes.
+class Adder : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Adder";
+    static void Reflect(engine::TypeBuilder<Adder>&) {}
+    void Awake() override { gameObject().AddComponent<HookCounter>(); }
+};
+
 std::shared_ptr<engine::TypeRegistry> Registry() {
     auto r = game::MakeTypeRegistry();
     r->Register<Recorder>();
     r->Register<AnimProbe>();
     r->Register<Walker>();
     r->Register<Thrower>();
+    r->Register<AnyThrower>();
+    r->Register<HookCounter>();
+    r->Register<Adder>();
     return r;
 }
 
@@ -245,6 +304,65 @@ TEST(Runtime, ErrorsEndTheActionAndTheGameRunsOn) {
     EXPECT_TRUE(rt->Log().Contains("Exception: reply unreadable"));
     rt->Step(kDt);  // still running
     EXPECT_EQ(rt->time().frameCount, 1u);
+}
+
+TEST(Runtime, EveryKindOfErrorIsLoggedAloneWhereverItIsRaised) {
+    using Kind = AnyThrower::Kind;
+    const std::vector<std::pair<Kind, std::string>> kinds = {
+        {Kind::Action, "Exception: reply unreadable"},
+        {Kind::Std, "Exception: no such slot"},
+        {Kind::Other, "Exception: unknown error"},
+    };
+    const std::vector<std::string> places = {"operation", "Update", "routine"};
+    for (const auto& [kind, line] : kinds)
+        for (const std::string& place : places) {
+            SCOPED_TRACE(line + " from " + place);
+            auto rt = testing_support::MakeRuntime(FixtureContent());
+            auto& o = rt->CreateObject("T");
+            auto& t = o.AddComponent<AnyThrower>();
+            t.kind = kind;
+            rt->Step(kDt);  // started
+            if (place == "operation") {
+                EXPECT_TRUE(rt->Invoke({o.ref(), "AnyThrower", "Act", {}}));
+            } else if (place == "Update") {
+                t.inUpdate = true;
+            } else {
+                t.StartRoutine(t.Later());
+            }
+            rt->Step(kDt);
+            rt->Step(kDt);
+            EXPECT_FALSE(t.reached);
+            const std::vector<std::string> lines = Lines(*rt);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
+            EXPECT_EQ(rt->routineCount(), 0u);
+            EXPECT_EQ(rt->time().frameCount, 3u);
+        }
+}
+
+TEST(Runtime, AComponentAddedWhileItsObjectWakesWakesOnce) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& o = rt->CreateObject("O");
+    o.SetActive(false);
+    o.AddComponent<Adder>();
+    o.AddComponent<Recorder>().label = "after";
+    // The Adder wakes in the walk over the object's components and adds one to it; the walk goes
+    // on to the Recorder.
+    o.SetActive(true);
+    EXPECT_TRUE(rt->Log().Contains("after:Awake"));
+    rt->Step(kDt);
+    auto* counter = o.GetComponent<HookCounter>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(o.components().size(), 3u);
+    EXPECT_EQ(counter->awake, 1);
+    EXPECT_EQ(counter->enable, 1);
+    EXPECT_EQ(counter->start, 1);
+    o.SetActive(false);
+    o.SetActive(true);
+    rt->Step(kDt);
+    EXPECT_EQ(o.components().size(), 3u);
+    EXPECT_EQ(counter->awake, 1) << "Awake runs once in a life";
+    EXPECT_EQ(counter->enable, 2) << "OnEnable at every activation";
+    EXPECT_EQ(counter->start, 1) << "Start runs once";
 }
 
 TEST(Runtime, SameSeedSameRunOtherSeedOtherRun) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -11,5 +12,16 @@ class ActionError : public std::runtime_error {
 public:
     explicit ActionError(const std::string& what) : std::runtime_error(what) {}
 };
+
+// The log line for an error that ended a user action, whatever was thrown.
+inline std::string ExceptionLine(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return std::string("Exception: ") + e.what();
+    } catch (...) {
+        return "Exception: unknown error";
+    }
+}
 
 }  // namespace engine

@@ -53,6 +53,7 @@ private:
     friend class GameObject;
     GameObject* _object = nullptr;
     const TypeInfo* _type = nullptr;
+    // Lifecycle flags: written by the runtime's lifecycle steps only.
     bool _awoken = false;
     bool _started = false;
     bool _startQueued = false;

@@ -32,19 +32,7 @@ void GameObject::SetTag(const std::string& tag) {
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
-    RefreshActive(_parent ? _parent->_activeInHierarchy : true);
-}
-
-void GameObject::RefreshActive(bool parentActive) {
-    const bool now = parentActive && _activeSelf;
-    if (now != _activeInHierarchy) {
-        _activeInHierarchy = now;
-        if (now)
-            _runtime->OnActivated(*this);
-        else
-            _runtime->OnDeactivated(*this);
-    }
-    for (GameObject* child : _children) child->RefreshActive(_activeInHierarchy);
+    _runtime->RefreshActive(*this, _parent ? _parent->_activeInHierarchy : true);
 }
 
 GameObject* GameObject::FindChild(const std::string& name) const {
@@ -81,7 +69,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0.f ? a : a / b; };
         _localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    RefreshActive(_parent ? _parent->_activeInHierarchy : true);
+    _runtime->RefreshActive(*this, _parent ? _parent->_activeInHierarchy : true);
 }
 
 Vec3 GameObject::TransformPoint(const Vec3& local) const {
@@ -127,14 +115,19 @@ void GameObject::Rotate(const Vec3& eulerDelta) {
     _localRotation = _localRotation * Quat::FromEuler(eulerDelta);
 }
 
-Component& GameObject::AddComponent(const TypeInfo& type) {
+Component& GameObject::AttachComponent(const TypeInfo& type) {
     std::unique_ptr<Component> c = type.create();
     c->_object = this;
     c->_type = &type;
     Component& ref = *c;
     _components.push_back(std::move(c));
-    _runtime->OnComponentAdded(ref);
     return ref;
+}
+
+Component& GameObject::AddComponent(const TypeInfo& type) {
+    Component& c = AttachComponent(type);
+    _runtime->OnComponentAdded(c);
+    return c;
 }
 
 Component* GameObject::GetComponent(const std::string& typeName) const {

@@ -89,7 +89,8 @@ public:
 
 private:
     friend class Runtime;
-    void RefreshActive(bool parentActive);
+    // Creates a component on this object without running any hook.
+    Component& AttachComponent(const TypeInfo& type);
 
     Runtime* _runtime;
     std::uint64_t _id;
@@ -97,6 +98,7 @@ private:
     std::string _name;
     std::string _tag = "Untagged";
     bool _activeSelf = true;
+    // Lifecycle flags: written by the runtime's lifecycle steps only.
     bool _activeInHierarchy = true;
     bool _destroyed = false;
     bool _survives = false;

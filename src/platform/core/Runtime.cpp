@@ -21,11 +21,28 @@ public:
     HttpReply Download(const std::string&, size_t, int) override { return {false, 0, {}, "offline"}; }
 };
 
-// Frames in which a routine wakes are found by comparing accumulated game time; the epsilon
-// absorbs the rounding of summed float frame times (60 × 1/60 s is a hair under 1 s).
-constexpr double kWakeEpsilon = 1e-6;
-
 constexpr std::size_t kPrefetch = 8;
+
+// A field value of a template with its node references turned into the copy's objects.
+Value ResolveNodeRefs(const Value& v, const FieldInfo& f, const std::vector<GameObject*>& objects) {
+    switch (v.kind) {
+        case Value::Kind::NodeRef: {
+            GameObject* target = objects[static_cast<std::size_t>(v.i)];
+            if (f.kind == FieldKind::Component)
+                return Value::Comp(target->ref(), target->GetComponent(f.refType));
+            // A binding's target, or an object reference.
+            return Value::Obj(target->ref());
+        }
+        case Value::Kind::Binding:
+        case Value::Kind::Array: {
+            Value r = v;
+            for (auto& item : r.items) item = ResolveNodeRefs(item, f, objects);
+            return r;
+        }
+        default:
+            return v;
+    }
+}
 
 }  // namespace
 
@@ -43,9 +60,7 @@ Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std:
 
 Runtime::~Runtime() {
     // Routine frames refer to their components: end them first, then the objects.
-    for (auto& r : _routines)
-        if (r.handle) r.handle.destroy();
-    _routines.clear();
+    _routines.Clear();
     for (auto& o : _objects) {
         if (o->_destroyed) continue;
         for (auto& c : o->_components) Guard([&] { c->OnDestroy(); });
@@ -115,12 +130,18 @@ void Runtime::ReplaceScene(const std::string& name, const Template* scene) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject& Runtime::CreateObject(const std::string& name, GameObject* parent) {
+GameObject& Runtime::NewObject(const std::string& name, const std::string& tag) {
     _objects.push_back(std::make_unique<GameObject>(*this, _nextId++, name));
     GameObject& o = *_objects.back();
+    o._tag = tag;
     o._indexed = true;
     IndexAdd(_byName, o._name, &o);
     IndexAdd(_byTag, o._tag, &o);
+    return o;
+}
+
+GameObject& Runtime::CreateObject(const std::string& name, GameObject* parent) {
+    GameObject& o = NewObject(name, "Untagged");
     if (parent) o.SetParent(parent, false);
     return o;
 }
@@ -137,95 +158,81 @@ GameObject* Runtime::Instantiate(const Template& tmpl, const Vec3& position, con
 
 GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
     if (tmpl.nodes.empty()) return nullptr;
-    std::vector<GameObject*> created(tmpl.nodes.size(), nullptr);
-    std::vector<GameObject*> roots;
-    std::vector<std::vector<Component*>> comps(tmpl.nodes.size());
-
     // Objects and components first, without hooks: fields may refer to any node of the copy.
+    const TemplateCopy copy = CopyNodes(tmpl, parent);
+    ApplyFields(tmpl, copy);
+    // The hierarchy flags silently, then the active part of the copy wakes.
+    for (GameObject* r : copy.roots) SettleActive(*r, r->_parent ? r->_parent->_activeInHierarchy : true);
+    for (GameObject* r : copy.roots) WakeTree(*r);
+    return copy.roots.empty() ? nullptr : copy.roots.front();
+}
+
+Runtime::TemplateCopy Runtime::CopyNodes(const Template& tmpl, GameObject* parent) {
+    TemplateCopy copy;
+    copy.objects.reserve(tmpl.nodes.size());
+    copy.components.resize(tmpl.nodes.size());
     for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
         const Template::Node& node = tmpl.nodes[i];
-        _objects.push_back(std::make_unique<GameObject>(*this, _nextId++, node.name));
-        GameObject& o = *_objects.back();
-        created[i] = &o;
-        o._tag = node.tag;
+        GameObject& o = NewObject(node.name, node.tag);
+        copy.objects.push_back(&o);
         o._activeSelf = node.active;
         o._survives = node.survives && node.parent < 0;
-        o._indexed = true;
-        IndexAdd(_byName, o._name, &o);
-        IndexAdd(_byTag, o._tag, &o);
-        GameObject* p = node.parent >= 0 ? created[static_cast<std::size_t>(node.parent)] : parent;
+        GameObject* p = node.parent >= 0 ? copy.objects[static_cast<std::size_t>(node.parent)] : parent;
         if (p) {
             o._parent = p;
             p->_children.push_back(&o);
         }
-        if (node.parent < 0) roots.push_back(&o);
+        if (node.parent < 0) copy.roots.push_back(&o);
         o._localPosition = node.position;
         o._localRotation = Quat::FromEuler(node.euler);
         o._localScale = node.scale;
         for (const auto& cd : node.components) {
-            std::unique_ptr<Component> c = cd.type->create();
-            c->_object = &o;
-            c->_type = cd.type;
-            comps[i].push_back(c.get());
-            Track(*c);
-            o._components.push_back(std::move(c));
+            Component& c = o.AttachComponent(*cd.type);
+            copy.components[i].push_back(&c);
+            Track(c);
         }
     }
+    return copy;
+}
 
-    std::function<Value(const Value&, const FieldInfo&)> resolve = [&](const Value& v,
-                                                                       const FieldInfo& f) -> Value {
-        switch (v.kind) {
-            case Value::Kind::NodeRef: {
-                GameObject* target = created[static_cast<std::size_t>(v.i)];
-                if (f.kind == FieldKind::Component)
-                    return Value::Comp(target->ref(), target->GetComponent(f.refType));
-                // A binding's target, or an object reference.
-                return Value::Obj(target->ref());
-            }
-            case Value::Kind::Binding:
-            case Value::Kind::Array: {
-                Value r = v;
-                for (auto& item : r.items) item = resolve(item, f);
-                return r;
-            }
-            default:
-                return v;
-        }
-    };
+void Runtime::ApplyFields(const Template& tmpl, const TemplateCopy& copy) {
     for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
         const auto& descs = tmpl.nodes[i].components;
         for (std::size_t k = 0; k < descs.size(); ++k)
             for (const auto& [field, value] : descs[k].fields)
-                field->set(*comps[i][k], resolve(value, *field));
+                field->set(*copy.components[i][k], ResolveNodeRefs(value, *field, copy.objects));
     }
-
-    for (GameObject* r : roots) {
-        const bool parentActive = r->_parent ? r->_parent->_activeInHierarchy : true;
-        // Compute the hierarchy flags silently, then wake the active part of the copy.
-        std::function<void(GameObject&, bool)> settle = [&](GameObject& o, bool pa) {
-            o._activeInHierarchy = pa && o._activeSelf;
-            for (auto& c : o._components) c->_live = o._activeInHierarchy;
-            for (GameObject* c : o._children) settle(*c, o._activeInHierarchy);
-        };
-        settle(*r, parentActive);
-    }
-    for (GameObject* r : roots) AwakeTree(*r);
-    return roots.empty() ? nullptr : roots.front();
 }
 
-void Runtime::AwakeTree(GameObject& root) {
+void Runtime::SettleActive(GameObject& o, bool parentActive) {
+    o._activeInHierarchy = parentActive && o._activeSelf;
+    for (auto& c : o._components) c->_live = o._activeInHierarchy;
+    for (GameObject* child : o._children) SettleActive(*child, o._activeInHierarchy);
+}
+
+void Runtime::WakeTree(GameObject& root) {
     if (!root._activeInHierarchy) return;
-    for (auto& c : root._components) {
-        if (!c->_awoken) {
-            c->_awoken = true;
-            Guard([&] { c->Awake(); });
-        }
-        Guard([&] { c->OnEnable(); });
-        QueueStart(*c);
-    }
+    WakeComponents(root);
     // Awake may restructure the children; walk a copy.
     const std::vector<GameObject*> children = root._children;
-    for (GameObject* child : children) AwakeTree(*child);
+    for (GameObject* child : children) WakeTree(*child);
+}
+
+void Runtime::WakeComponents(GameObject& o) {
+    // A component added by a hook wakes as it is added; the walk covers the ones there before.
+    const std::size_t count = o._components.size();
+    for (std::size_t i = 0; i < count && i < o._components.size(); ++i) Wake(*o._components[i]);
+}
+
+// The one way a component comes to life: Awake once in its life, OnEnable at every activation,
+// and Start queued for the next frame's start (it runs once).
+void Runtime::Wake(Component& c) {
+    if (!c._awoken) {
+        c._awoken = true;
+        Guard([&] { c.Awake(); });
+    }
+    Guard([&] { c.OnEnable(); });
+    QueueStart(c);
 }
 
 void Runtime::Track(Component& c) {
@@ -242,41 +249,35 @@ void Runtime::QueueStart(Component& c) {
 void Runtime::OnComponentAdded(Component& c) {
     Track(c);
     c._live = c._object->_activeInHierarchy && !c._object->_destroyed;
-    if (c._object->_activeInHierarchy) {
-        c._awoken = true;
-        Guard([&] { c.Awake(); });
-        Guard([&] { c.OnEnable(); });
-        QueueStart(c);
-    }
+    if (c._object->_activeInHierarchy) Wake(c);
 }
 
-void Runtime::OnActivated(GameObject& o) {
-    for (auto& c : o._components) c->_live = !o._destroyed;
-    for (auto& c : o._components) {
-        if (!c->_awoken) {
-            c->_awoken = true;
-            Guard([&] { c->Awake(); });
+void Runtime::RefreshActive(GameObject& o, bool parentActive) {
+    const bool now = parentActive && o._activeSelf;
+    if (now != o._activeInHierarchy) {
+        o._activeInHierarchy = now;
+        if (now) {
+            for (auto& c : o._components) c->_live = !o._destroyed;
+            WakeComponents(o);
+        } else {
+            for (auto& c : o._components) c->_live = false;
+            for (auto& c : o._components)
+                if (c->_awoken) Guard([&] { c->OnDisable(); });
         }
-        Guard([&] { c->OnEnable(); });
-        QueueStart(*c);
     }
-}
-
-void Runtime::OnDeactivated(GameObject& o) {
-    for (auto& c : o._components) c->_live = false;
-    for (auto& c : o._components)
-        if (c->_awoken) Guard([&] { c->OnDisable(); });
+    for (GameObject* child : o._children) RefreshActive(*child, o._activeInHierarchy);
 }
 
 void Runtime::Destroy(GameObject* object) {
     if (!object || object->_destroyed) return;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        o._destroyed = true;
-        for (auto& c : o._components) c->_live = false;
-        for (GameObject* c : o._children) mark(*c);
-    };
-    mark(*object);
+    MarkDestroyed(*object);
     _pendingDestroy.push_back(object);
+}
+
+void Runtime::MarkDestroyed(GameObject& o) {
+    o._destroyed = true;
+    for (auto& c : o._components) c->_live = false;
+    for (GameObject* child : o._children) MarkDestroyed(*child);
 }
 
 void Runtime::FlushRemovals() {
@@ -286,12 +287,7 @@ void Runtime::FlushRemovals() {
         for (GameObject* o : batch) DestroyNow(o);
     }
     // Routines of removed components end with them.
-    for (auto& r : _routines)
-        if (r.owner->_object->_destroyed && r.handle) {
-            r.handle.destroy();
-            r.handle = {};
-        }
-    std::erase_if(_routines, [](const RoutineEntry& r) { return !r.handle; });
+    _routines.EndRemovedOwners();
     std::erase_if(_updaters, [](Component* c) { return c->_object->_destroyed; });
     std::erase_if(_lateUpdaters, [](Component* c) { return c->_object->_destroyed; });
     std::erase_if(_pendingStart, [](Component* c) { return c->_object->_destroyed; });
@@ -301,20 +297,21 @@ void Runtime::FlushRemovals() {
 
 void Runtime::DestroyNow(GameObject* object) {
     if (!object->_indexed) return;  // already gone with its parent
-    std::function<void(GameObject&)> tearDown = [&](GameObject& o) {
-        for (auto& c : o._components) Guard([&] { c->OnDestroy(); });
-        for (auto& s : _systems) s->OnObjectDestroyed(o);
-        IndexRemove(_byName, o._name, &o);
-        IndexRemove(_byTag, o._tag, &o);
-        o._indexed = false;
-        o._slot->object = nullptr;
-        for (GameObject* c : o._children) tearDown(*c);
-    };
-    tearDown(*object);
+    TearDown(*object);
     if (object->_parent && !object->_parent->_destroyed) {
         auto& siblings = object->_parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
     }
+}
+
+void Runtime::TearDown(GameObject& o) {
+    for (auto& c : o._components) Guard([&] { c->OnDestroy(); });
+    for (auto& s : _systems) s->OnObjectDestroyed(o);
+    IndexRemove(_byName, o._name, &o);
+    IndexRemove(_byTag, o._tag, &o);
+    o._indexed = false;
+    o._slot->object = nullptr;
+    for (GameObject* child : o._children) TearDown(*child);
 }
 
 std::vector<GameObject*> Runtime::Roots() const {
@@ -427,7 +424,7 @@ void Runtime::Step(float realDelta) {
         Component* c = _updaters[i];
         if (c->_live && c->_started && c->enabled) Guard([&] { c->Update(); });
     }
-    RunRoutines();
+    _routines.RunDue();
     for (auto& s : _systems) s->StepAnimation(_time.deltaTime);
     for (std::size_t i = 0; i < _lateUpdaters.size(); ++i) {
         if (i + kPrefetch < _lateUpdaters.size()) __builtin_prefetch(_lateUpdaters[i + kPrefetch]);
@@ -441,67 +438,15 @@ void Runtime::Step(float realDelta) {
 // ---------------------------------------------------------------- routines
 
 void Runtime::StartRoutine(Component& owner, Routine routine, const std::string& name) {
-    Routine::Handle h = routine.Release();
-    if (!h) return;
-    _routines.push_back({&owner, h, name, 0.0, 0, false});
-    // Runs at once up to its first wait, as a call would.
-    ResumeRoutine(_routines.back());
-}
-
-void Runtime::ResumeRoutine(RoutineEntry& entry) {
-    // entry may move when the routine starts others (vector growth): keep the handle, find again.
-    Routine::Handle h = entry.handle;
-    h.resume();
-    auto it = std::find_if(_routines.begin(), _routines.end(),
-                           [&](const RoutineEntry& r) { return r.handle == h; });
-    if (it == _routines.end()) return;
-    RoutineEntry& e = *it;
-    if (h.promise().error) {
-        try {
-            std::rethrow_exception(h.promise().error);
-        } catch (const std::exception& ex) {
-            _log.Write(std::string("Exception: ") + ex.what());
-        } catch (...) {
-            _log.Write("Exception: unknown error in a routine");
-        }
-        e.dead = true;
-    } else if (h.done()) {
-        e.dead = true;
-    } else {
-        ScheduleNext(e);
-    }
-}
-
-void Runtime::ScheduleNext(RoutineEntry& e) {
-    const auto& p = e.handle.promise();
-    e.wakeFrame = _time.frameCount + 1;
-    e.wakeTime = p.waitFrame ? 0.0 : _time.time + static_cast<double>(p.waitSeconds);
-}
-
-void Runtime::RunRoutines() {
-    const std::size_t count = _routines.size();
-    for (std::size_t i = 0; i < count && i < _routines.size(); ++i) {
-        RoutineEntry& r = _routines[i];
-        if (r.dead || !r.handle || r.owner->_object->_destroyed) continue;
-        if (_time.frameCount < r.wakeFrame || _time.time + kWakeEpsilon < r.wakeTime) continue;
-        ResumeRoutine(r);
-    }
-    for (auto& r : _routines)
-        if (r.dead && r.handle) {
-            r.handle.destroy();
-            r.handle = {};
-        }
-    std::erase_if(_routines, [](const RoutineEntry& r) { return !r.handle; });
+    _routines.Start(owner, std::move(routine), name);
 }
 
 void Runtime::StopRoutines(Component& owner, const std::string& name) {
-    for (auto& r : _routines)
-        if (r.owner == &owner && (name.empty() || r.name == name)) r.dead = true;
+    _routines.Stop(owner, name);
 }
 
 std::size_t Runtime::routineCount() const {
-    return static_cast<std::size_t>(std::count_if(_routines.begin(), _routines.end(),
-                                                  [](const RoutineEntry& r) { return !r.dead && r.handle; }));
+    return _routines.count();
 }
 
 // ---------------------------------------------------------------- operations

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/base/Errors.h"
 #include "platform/base/Input.h"
 #include "platform/base/Log.h"
 #include "platform/base/Random.h"
@@ -17,6 +18,7 @@
 #include "platform/base/Time.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/RoutineScheduler.h"
 #include "platform/core/Subsystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/SaveStore.h"
@@ -105,13 +107,14 @@ public:
     bool Invoke(const Binding& binding);
     bool CallOperation(Component& target, const std::string& op, const Value& arg);
 
-    // Runs a piece of a user action; an error it raises ends the action and is logged.
+    // Runs a piece of a user action; an error it raises ends the action and is logged, whatever
+    // was thrown (as the routine step does).
     template <class F>
     void Guard(F&& f) {
         try {
             f();
-        } catch (const std::exception& e) {
-            _log.Write(std::string("Exception: ") + e.what());
+        } catch (...) {
+            _log.Write(ExceptionLine(std::current_exception()));
         }
     }
 
@@ -126,28 +129,32 @@ public:
     void OnObjectRenamed(GameObject& object, const std::string& oldName);
     void OnObjectRetagged(GameObject& object, const std::string& oldTag);
     void OnComponentAdded(Component& component);
-    void OnActivated(GameObject& object);
-    void OnDeactivated(GameObject& object);
+    // The object's active flag or parent changed: its hierarchy flags follow, and the components
+    // of the part that became active wake, those of the part that became inactive are disabled.
+    void RefreshActive(GameObject& object, bool parentActive);
 
 private:
-    struct RoutineEntry {
-        Component* owner;
-        Routine::Handle handle;
-        std::string name;
-        double wakeTime;
-        std::uint64_t wakeFrame;
-        bool dead;
+    // The lifecycle flags of objects (activeInHierarchy, destroyed, indexed, survives) and of
+    // components (awoken, started, startQueued, live) are written only by the steps below.
+    struct TemplateCopy {
+        std::vector<GameObject*> objects;                 // per template node
+        std::vector<std::vector<Component*>> components;  // per template node, in its order
+        std::vector<GameObject*> roots;
     };
-
-    void ResumeRoutine(RoutineEntry& entry);
-    void ScheduleNext(RoutineEntry& entry);
-    void RunRoutines();
+    GameObject& NewObject(const std::string& name, const std::string& tag);
+    TemplateCopy CopyNodes(const Template& tmpl, GameObject* parent);
+    void ApplyFields(const Template& tmpl, const TemplateCopy& copy);
+    void SettleActive(GameObject& object, bool parentActive);
+    void WakeTree(GameObject& root);
+    void WakeComponents(GameObject& object);
+    void Wake(Component& c);
+    void QueueStart(Component& c);
+    void Track(Component& c);
+    void MarkDestroyed(GameObject& object);
+    void TearDown(GameObject& object);
     void FlushRemovals();
     void ReplaceScene(const std::string& name, const Template* scene);
     void DestroyNow(GameObject* object);
-    void AwakeTree(GameObject& root);
-    void QueueStart(Component& c);
-    void Track(Component& c);
     void IndexAdd(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
                   GameObject* o);
     void IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
@@ -164,6 +171,7 @@ private:
     std::map<std::string, std::string> _settings;
     // Made from the type registry's factories; they outlive every object.
     std::vector<std::unique_ptr<Subsystem>> _systems;
+    RoutineScheduler _routines{_time, _log};
 
     std::string _sceneName;
     std::string _pendingScene;
@@ -178,7 +186,6 @@ private:
     std::vector<Component*> _lateUpdaters;
     std::vector<Component*> _pendingStart;
     std::vector<GameObject*> _pendingDestroy;
-    std::vector<RoutineEntry> _routines;
 };
 
 template <class T>
