@@ -165,7 +165,7 @@ void GUIManagerMenu::DBSaveHighscore() {
     // Any other id goes out as it is, the -2 of an unknown name included.
     const int result =
         dbh->UpdateHighscore(user, std::to_string(prefs.GetInt(KEY_MONEY)), std::to_string(id));
-    rt.Log().Write(result == 1 ? "Coins in DB - OK" : "Coins in DB - ERROR");
+    rt.Log().Write(result == 1 ? LOG_COINS_IN_DB_OK : LOG_COINS_IN_DB_ERROR);
 }
 
 // ---------------------------------------------------------------- choices

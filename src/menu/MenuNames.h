@@ -29,4 +29,8 @@ inline constexpr const char* POTION_BUTTON_SUFFIX = "Button";
 inline constexpr const char* AD_MANAGER_TYPE = "UniAdNew";
 inline constexpr const char* AD_ROUTINE_SHOW_REWARD = "ShowRewardWhenReady";
 
+// Diagnostic lines of the coin upload.
+inline constexpr const char* LOG_COINS_IN_DB_OK = "Coins in DB - OK";
+inline constexpr const char* LOG_COINS_IN_DB_ERROR = "Coins in DB - ERROR";
+
 }  // namespace game

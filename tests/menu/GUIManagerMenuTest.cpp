@@ -227,8 +227,8 @@ TEST(GUIManagerMenu, UnreadableBackendReplyEndsTheUploadNotTheMenuStart) {
     bool ended = false;
     for (const std::string& line : w.rt->Log().Lines()) ended = ended || line.rfind("Exception: ", 0) == 0;
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(w.rt->Log().Contains("Coins in DB - OK"));
-    EXPECT_FALSE(w.rt->Log().Contains("Coins in DB - ERROR"));
+    EXPECT_FALSE(w.rt->Log().Contains(LOG_COINS_IN_DB_OK));
+    EXPECT_FALSE(w.rt->Log().Contains(LOG_COINS_IN_DB_ERROR));
     EXPECT_EQ(w.rt->Prefs().GetInt(KEY_NUMBER_OF_PORTALS), 1);
     EXPECT_EQ(w.rt->Prefs().GetInt(KeyForKind(KEY_HIGHEST_ARC_TOWER_SHOW, ET_WOLVES)), 1);
 }
