@@ -13,6 +13,7 @@
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
 #include "platform/core/Content.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     const std::string dir = game::LocateContent(contentDir, argv[0]);
     std::vector<engine::ContentError> errors;
     auto content = engine::Content::Load(dir, game::MakeTypeRegistry(), errors);
+    engine::RectTransform::CheckContent(*content, errors);
     if (check) {
         for (const auto& e : errors) std::cout << e.ToString() << "\n";
         std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size()
