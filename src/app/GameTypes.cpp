@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
 #include "online/OnlineTypes.h"
@@ -14,6 +15,7 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterLevelTypes(*registry);
     RegisterCharacterTypes(*registry);
     RegisterOnlineTypes(*registry);
+    RegisterAdsTypes(*registry);
     return registry;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/SolidBox.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/promo/PromoPopup.h"
+#include "platform/promo/PromoSettings.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -36,6 +38,8 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<BoxCollider>();
     r.Register<CharacterMover>();
     r.Register<SolidBox>();
+    r.Register<PromoSettings>();
+    r.Register<PromoPopup>();
 }
 
 }  // namespace engine

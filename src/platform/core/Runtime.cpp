@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Content.h"
+#include "platform/net/BackgroundDownloader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/store/MemorySaveStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/urls/RecordingUrlOpener.h"
 
 namespace engine {
 
@@ -36,12 +39,17 @@ Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std:
       _store(std::move(services.store)),
       _http(std::move(services.http)),
       _audio(std::move(services.audio)),
+      _ads(std::move(services.ads)),
+      _urls(std::move(services.urls)),
+      _downloads(std::make_unique<BackgroundDownloader>(std::move(services.downloadClients))),
       _random(seed),
       _physics(std::make_unique<PhysicsWorld>(*this)),
       _animation(std::make_unique<AnimationSystem>(*this)) {
     if (!_store) _store = std::make_unique<MemorySaveStore>();
     if (!_http) _http = std::make_unique<OfflineHttpClient>();
     if (!_audio) _audio = std::make_unique<RecordingAudioOutput>();
+    if (!_ads) _ads = std::make_unique<LocalAdService>();
+    if (!_urls) _urls = std::make_unique<RecordingUrlOpener>();
 }
 
 Runtime::~Runtime() {
@@ -421,6 +429,8 @@ void Runtime::Step(float realDelta) {
     _time.unscaledTime += realDelta;
     _time.time += _time.deltaTime;
 
+    // The ad service's callbacks arrive here, between the previous frame and this one.
+    _ads->Advance(realDelta, _time.deltaTime);
     RunPendingStarts();
     _physics->Step();
     // Index loops: components added during the walk are appended and wait for their Start.
