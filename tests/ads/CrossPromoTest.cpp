@@ -7,16 +7,16 @@
 #include "ads/LoadAndShowTest.h"
 #include "platform/core/Reflection.h"
 #include "platform/ui/Button.h"
-#include "SamplePromo.h"
 #include "support/PromoBackend.h"
+#include "support/TestImages.h"
 
 namespace game {
 namespace {
 
 using tests::PromoBackend;
 
-std::string Png(int w = 8, int h = 6) {
-    return backend::SamplePromo::MakePng(w, h, 0x102030u, 0xA0B0C0u);
+std::string Png() {
+    return tests::MakePng(8, 6);
 }
 
 class CrossPromoTest : public ::testing::Test {
