@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tests {
 
@@ -27,6 +29,7 @@ PromoBackend::PromoBackend() {
             }
             reply = it->second;
         }
+        if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         response.status = reply.status;
         if (!reply.location.empty()) response.set_header("Location", reply.location);
         if (reply.streamedBytes > 0) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
         std::string type = "application/octet-stream";
         std::string location;           // a redirect target
         std::size_t streamedBytes = 0;  // instead of body: this many bytes, chunked, no length
+        int delayMs = 0;                // before answering
     };
 
     static Reply Content(std::string body, std::string type, int status = 200) {
