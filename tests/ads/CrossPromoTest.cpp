@@ -179,6 +179,19 @@ TEST_F(CrossPromoTest, ANewGameNameStartsTheLimitsOver) {
     EXPECT_EQ(Saved("PromoClicked"), 0);
 }
 
+// A popup whose tap would open nothing is not shown.
+TEST_F(CrossPromoTest, ADescriptorWithoutAStoreLinkShowsNoPopup) {
+    server.SetCount("\"1\"");
+    server.Serve(PromoBackend::DescriptorPath(1),
+                 PromoBackend::Content(R"({"gameName":"G","imageUrls":[")" + server.Url("/img/a.png") + "\"]}",
+                                       "text/plain"));
+    engine::Runtime& rt = run.Start();
+    EXPECT_TRUE(rt.Log().Contains("Load Success"));
+    EXPECT_EQ(rt.Prefs().GetString("GameUrl"), "");
+    EXPECT_FALSE(run.PopupOpen());
+    EXPECT_EQ(Saved("GameExtries"), 0);
+}
+
 TEST_F(CrossPromoTest, OnlyOneDisplayPerRun) {
     server.SetCount("\"1\"");
     engine::Runtime& rt = run.Start();
