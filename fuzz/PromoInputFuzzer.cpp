@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     engine::PromoDescriptor descriptor;
     std::string error;
-    if (engine::PromoDescriptor::Read(input, descriptor, error) && descriptor.imageUrls.empty()) __builtin_trap();
+    if (engine::PromoDescriptor::Read(input, descriptor, error) && descriptor.imageUrls.empty())
+        __builtin_trap();
     engine::RgbaImage image;
     if (engine::ImageCodec::Decode(input, engine::ImageLimits{}, image, error) &&
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         __builtin_trap();
     return 0;
 }

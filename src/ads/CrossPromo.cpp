@@ -26,7 +26,8 @@ void CrossPromo::Reflect(engine::TypeBuilder<CrossPromo>& b) {
     using engine::Access;
     b.Field("nrOfTimesToShow", &CrossPromo::nrOfTimesToShow, Access::CodeOwned)
         .Field("doNotShowAfterImageClick", &CrossPromo::doNotShowAfterImageClick, Access::CodeOwned)
-        .Field("allowMultipleDisplaysPerSession", &CrossPromo::allowMultipleDisplaysPerSession, Access::CodeOwned)
+        .Field("allowMultipleDisplaysPerSession", &CrossPromo::allowMultipleDisplaysPerSession,
+               Access::CodeOwned)
         .Field("initialized", &CrossPromo::initialized, Access::CodeOwned)
         .Field("loaded", &CrossPromo::loaded, Access::CodeOwned)
         .Field("alreadyShown", &CrossPromo::alreadyShown, Access::CodeOwned)
@@ -44,7 +45,8 @@ CrossPromo& CrossPromo::Instance(engine::Runtime& runtime) {
 }
 
 std::string CrossPromo::AppUrl(const engine::Runtime& runtime, const std::string& path) {
-    return runtime.Setting("backendUrl", TOLLIVAR_BACKEND_URL) + "/Apps/" + BrindleConstants::GAME_NAME + path;
+    return runtime.Setting("backendUrl", TOLLIVAR_BACKEND_URL) + "/Apps/" + BrindleConstants::GAME_NAME +
+           path;
 }
 
 int CrossPromo::CounterIndex() const {
@@ -78,8 +80,9 @@ void CrossPromo::Initialize(Complete completeMethod) {
     // This is the Google Play build.
     std::string link = _settings->googlePlayEnabled ? _settings->googlePlayLink : std::string();
     initialized = true;
-    StartRoutine(engine::PromoLoader::Load(rt, std::move(link), [this](const std::string& e) { LoadingDone(e); }),
-                 ROUTINE_LOAD);
+    StartRoutine(
+        engine::PromoLoader::Load(rt, std::move(link), [this](const std::string& e) { LoadingDone(e); }),
+        ROUTINE_LOAD);
 }
 
 void CrossPromo::LoadingDone(const std::string& error) {

@@ -84,17 +84,18 @@ void LoadAndShowTest::InitializationComplete(bool success, const std::string& er
 }
 
 void LoadAndShowTest::ShowPromo() {
-    auto self = engine::RefTo(this);
-    CrossPromo::Instance(runtime()).ShowCrossPromoPopup([self](bool clicked, const std::string& imageName) {
-        if (LoadAndShowTest* counter = self.get()) counter->PopupClosed(clicked, imageName);
-    });
+    CrossPromo::Instance(runtime()).ShowCrossPromoPopup(OnPopupClosed());
 }
 
 void LoadAndShowTest::ForceShowPromo() {
-    auto self = engine::RefTo(this);
-    CrossPromo::Instance(runtime()).ForceShowPopup([self](bool clicked, const std::string& imageName) {
+    CrossPromo::Instance(runtime()).ForceShowPopup(OnPopupClosed());
+}
+
+// The callback checks that the counter is still there when the popup closes.
+CrossPromo::Closed LoadAndShowTest::OnPopupClosed() {
+    return [self = engine::RefTo(this)](bool clicked, const std::string& imageName) {
         if (LoadAndShowTest* counter = self.get()) counter->PopupClosed(clicked, imageName);
-    });
+    };
 }
 
 void LoadAndShowTest::PopupClosed(bool imageClicked, const std::string& imageName) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/CrossPromo.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 
@@ -26,6 +27,9 @@ public:
     int adCount = 0;
     int actAd = 0;
     bool AdShown = false;
+
+private:
+    CrossPromo::Closed OnPopupClosed();
 };
 
 }  // namespace game

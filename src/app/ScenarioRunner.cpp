@@ -1,7 +1,7 @@
 #include "app/ScenarioRunner.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -636,15 +636,19 @@ bool ScenarioRunner::ExpectService(const std::vector<std::string>& w) {
     if (what == "ad-shown") {
         NeedWords(w, 4, "expect ad-shown PLACEMENT N");
         const int shown = _ads->shownCount(w[2]);
-        Check(shown == Integer(w[3]), "expected " + w[3] + " shows of " + w[2] + ", got " + std::to_string(shown));
+        Check(shown == Integer(w[3]),
+              "expected " + w[3] + " shows of " + w[2] + ", got " + std::to_string(shown));
     } else if (what == "ad-initialised") {
         NeedWords(w, 4, "expect ad-initialised GAMEID testmode|live");
-        const std::string actual = !_ads->initialised() ? "not initialised"
-                                                        : _ads->gameId() + (_ads->testMode() ? " testmode" : " live");
-        Check(actual == w[2] + " " + w[3], "expected ad service initialised " + w[2] + " " + w[3] + ", got " + actual);
+        const std::string actual = !_ads->initialised()
+                                       ? "not initialised"
+                                       : _ads->gameId() + (_ads->testMode() ? " testmode" : " live");
+        Check(actual == w[2] + " " + w[3],
+              "expected ad service initialised " + w[2] + " " + w[3] + ", got " + actual);
     } else if (what == "opened") {
         const auto& opened = _urls->opened();
-        Check(std::find(opened.begin(), opened.end(), w[2]) != opened.end(), "expected opened " + Quote(w[2]));
+        Check(std::find(opened.begin(), opened.end(), w[2]) != opened.end(),
+              "expected opened " + Quote(w[2]));
     } else if (what == "opened-count") {
         const long count = static_cast<long>(_urls->opened().size());
         Check(count == Integer(w[2]), "expected " + w[2] + " URLs opened, got " + std::to_string(count));

@@ -86,7 +86,7 @@ private:
     RunnerOptions _options;
     std::ostream& _out;
     std::unique_ptr<engine::Runtime> _runtime;
-    engine::LocalAdService* _ads = nullptr;     // owned by the runtime
+    engine::LocalAdService* _ads = nullptr;       // owned by the runtime
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
     std::string _dataDir;

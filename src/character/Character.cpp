@@ -587,7 +587,8 @@ void Character::GetFreeCoins() {
 // that the shown count stays the authority; the buy buttons are the menu's and stay untouched.
 void Character::PayFreePotionsWithoutMenu() {
     engine::Runtime& rt = runtime();
-    for (const auto& [potionObject, key] : {std::pair{OBJ_MPOTION, KEY_AMN_MPOTIONS}, std::pair{OBJ_HPOTION, KEY_AMN_HPOTIONS}}) {
+    for (const auto& [potionObject, key] :
+         {std::pair{OBJ_MPOTION, KEY_AMN_MPOTIONS}, std::pair{OBJ_HPOTION, KEY_AMN_HPOTIONS}}) {
         GameObject* potion = rt.Find(potionObject);
         engine::Text* countText = FirstChildText(potion);
         const int count = (countText ? ParseCount(countText->text) : rt.Prefs().GetInt(key)) + 1;

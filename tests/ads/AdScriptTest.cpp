@@ -34,7 +34,7 @@ expect ad-initialised 7654321 live
 expect ad-initialised 7654321 testmode
 expect field AdManager UniAdNew gameId 7654321
 )",
-                              options);
+                                    options);
     EXPECT_EQ(run.passed, 2) << run.output;
     EXPECT_EQ(run.failed, 2) << run.output;
     EXPECT_NE(run.output.find("got not initialised"), std::string::npos);
@@ -69,7 +69,7 @@ expect prefs WaitingForFreeCoins 1
 seconds 2
 expect ad-shown rewardedVideo 0
 )",
-                                options);
+                                      options);
     ASSERT_EQ(first.failed, 0) << first.output;
     const ScriptRun second = RunScript(R"(
 expect prefs WaitingForFreeCoins 1
@@ -92,7 +92,7 @@ expect prefs WaitingForFreeCoins 0
 expect prefs Money 4
 expect active DoubleUp false
 )",
-                                 options);
+                                       options);
     EXPECT_EQ(second.failed, 0) << second.output;
 }
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "ads/CrossPromo.h"
-#include "ads/PromoRun.h"
 #include "ads/LoadAndShowTest.h"
+#include "ads/PromoRun.h"
 #include "platform/core/Reflection.h"
 #include "platform/ui/Button.h"
 #include "support/PromoBackend.h"
@@ -23,7 +23,9 @@ class CrossPromoTest : public ::testing::Test {
 protected:
     CrossPromoTest() : run(server.base()) {
         server.Serve("/img/a.png", PromoBackend::Content(Png(), "image/png"));
-        for (int n = 1; n <= 5; ++n) server.SetDescriptor(n, "Game" + std::to_string(n), "https://store.example/g" + std::to_string(n), {"/img/a.png"});
+        for (int n = 1; n <= 5; ++n)
+            server.SetDescriptor(n, "Game" + std::to_string(n), "https://store.example/g" + std::to_string(n),
+                                 {"/img/a.png"});
     }
     // The descriptor numbers the runs asked for, in order.
     std::vector<int> Fetched() const {
@@ -44,7 +46,7 @@ TEST_F(CrossPromoTest, RotationThroughTheBackendsPromotions) {
         const char* name;
         std::string count;  // ResponseData of the count reply
         int countProbe;
-        int savedActAd;     // -1: absent
+        int savedActAd;  // -1: absent
         const char* firstLog;
         std::vector<int> fetched;  // over three runs
         std::vector<int> savedAfter;
@@ -183,8 +185,8 @@ TEST_F(CrossPromoTest, ANewGameNameStartsTheLimitsOver) {
 TEST_F(CrossPromoTest, ADescriptorWithoutAStoreLinkShowsNoPopup) {
     server.SetCount("\"1\"");
     server.Serve(PromoBackend::DescriptorPath(1),
-                 PromoBackend::Content(R"({"gameName":"G","imageUrls":[")" + server.Url("/img/a.png") + "\"]}",
-                                       "text/plain"));
+                 PromoBackend::Content(
+                     R"({"gameName":"G","imageUrls":[")" + server.Url("/img/a.png") + "\"]}", "text/plain"));
     engine::Runtime& rt = run.Start();
     EXPECT_TRUE(rt.Log().Contains("Load Success"));
     EXPECT_EQ(rt.Prefs().GetString("GameUrl"), "");

@@ -24,8 +24,8 @@ struct BadInput {
 };
 
 std::string Descriptor(const std::string& imageUrl) {
-    return "{\"gameName\":\"Bad Game\",\"storeLink\":\"https://store.example/bad\",\"imageUrls\":[\"" + imageUrl +
-           "\"]}";
+    return "{\"gameName\":\"Bad Game\",\"storeLink\":\"https://store.example/bad\",\"imageUrls\":[\"" +
+           imageUrl + "\"]}";
 }
 
 void ServeDescriptorFor(PromoBackend& b, const std::string& imageUrl) {
@@ -36,14 +36,15 @@ const std::vector<BadInput>& Cases() {
     static const std::vector<BadInput> cases = {
         {"descriptor not JSON",
          [](PromoBackend& b) {
-             b.Serve(PromoBackend::DescriptorPath(1), PromoBackend::Content("<html>sorry</html>", "text/html"));
+             b.Serve(PromoBackend::DescriptorPath(1),
+                     PromoBackend::Content("<html>sorry</html>", "text/html"));
          },
          false, "Promotion stopped: descriptor is not a JSON object"},
         {"empty imageUrls",
          [](PromoBackend& b) {
              b.Serve(PromoBackend::DescriptorPath(1),
-                     PromoBackend::Content(R"({"gameName":"G","storeLink":"https://s.example","imageUrls":[]})",
-                                           "text/plain"));
+                     PromoBackend::Content(
+                         R"({"gameName":"G","storeLink":"https://s.example","imageUrls":[]})", "text/plain"));
          },
          false, "Promotion stopped: descriptor names no image"},
         {"descriptor of 100 MiB",
@@ -65,7 +66,8 @@ const std::vector<BadInput>& Cases() {
         {"JPEG declaring huge dimensions",
          [](PromoBackend& b) {
              b.Serve("/img/huge.jpg",
-                     PromoBackend::Content(tests::WithJpegSize(tests::MakeJpeg(16, 16), 60000, 60000), "image/jpeg"));
+                     PromoBackend::Content(tests::WithJpegSize(tests::MakeJpeg(16, 16), 60000, 60000),
+                                           "image/jpeg"));
              ServeDescriptorFor(b, b.Url("/img/huge.jpg"));
          },
          true, "promotion image unusable: image too large: 60000x60000"},
@@ -93,8 +95,9 @@ const std::vector<BadInput>& Cases() {
              ServeDescriptorFor(b, b.Url("/img/moved.png"));
          },
          true, "promotion image not loaded: redirect refused: file:///etc/passwd"},
-        {"image URL with a file: scheme", [](PromoBackend& b) { ServeDescriptorFor(b, "file:///etc/passwd"); },
-         true, "promotion image not loaded: URL refused"},
+        {"image URL with a file: scheme",
+         [](PromoBackend& b) { ServeDescriptorFor(b, "file:///etc/passwd"); }, true,
+         "promotion image not loaded: URL refused"},
     };
     return cases;
 }

@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 
 void PutU32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
 
 // A PNG whose header declares another size (with a matching header checksum, so that only the
@@ -96,8 +97,8 @@ TEST(PromoDescriptorTest, ReadsLeniently) {
         const char* storeLink;
         std::size_t images;
     } cases[] = {
-        {R"({"gameName":"G","storeLink":"https://s","imageUrls":["https://i/a.png","https://i/b.png"]})", true, "G",
-         "https://s", 2},
+        {R"({"gameName":"G","storeLink":"https://s","imageUrls":["https://i/a.png","https://i/b.png"]})",
+         true, "G", "https://s", 2},
         {R"({"imageUrls":["https://i/a.png"],"other":{"x":[1,2]}})", true, "", "", 1},
         {R"({"gameName":7,"storeLink":null,"imageUrls":[3,"",null,"https://i/a.png"]})", true, "", "", 1},
         {R"({"gameName":"G","imageUrls":[]})", false, "", "", 0},
@@ -148,7 +149,8 @@ TEST(PromoFuzzTest, MutatedDescriptorsAndImagesAreReadOrRefusedCleanly) {
                     input[at] = static_cast<char>(random.Range(0, 256));
                     break;
                 case 2:
-                    input.insert(at, static_cast<std::size_t>(random.Range(1, 16)), static_cast<char>(random.Range(0, 256)));
+                    input.insert(at, static_cast<std::size_t>(random.Range(1, 16)),
+                                 static_cast<char>(random.Range(0, 256)));
                     break;
                 case 3:
                     input.erase(at, static_cast<std::size_t>(random.Range(1, 16)));

@@ -48,8 +48,8 @@ TEST(UrlOpenerTest, TheSystemOpenerStartsTheProgramWithTheUrlAsItsArgument) {
     const std::string out = dir.File("argv.txt");
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out << ".part' && mv '" << out << ".part' '" << out
-          << "'\n";
+        s << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << out << ".part' && mv '" << out << ".part' '"
+          << out << "'\n";
     }
     chmod(script.c_str(), 0700);
     SystemUrlOpener opener(script);

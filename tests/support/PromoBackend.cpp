@@ -1,9 +1,8 @@
 #include "support/PromoBackend.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace tests {
@@ -34,14 +33,15 @@ PromoBackend::PromoBackend() {
         if (!reply.location.empty()) response.set_header("Location", reply.location);
         if (reply.streamedBytes > 0) {
             const std::size_t total = reply.streamedBytes;
-            response.set_chunked_content_provider(reply.type, [total](std::size_t offset, httplib::DataSink& sink) {
-                static const std::string block(64 * 1024, 'x');
-                if (offset >= total) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(block.data(), std::min(block.size(), total - offset));
-            });
+            response.set_chunked_content_provider(
+                reply.type, [total](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'x');
+                    if (offset >= total) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(block.data(), std::min(block.size(), total - offset));
+                });
             return;
         }
         response.set_content(reply.body, reply.type);

@@ -34,7 +34,8 @@ std::string MakeJpeg(int width, int height) {
     while (info.next_scanline < info.image_height) {
         for (int x = 0; x < width; ++x) {
             row[static_cast<size_t>(x) * 3] = static_cast<unsigned char>(x * 255 / width);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<unsigned char>(info.next_scanline * 255 / info.image_height);
+            row[static_cast<size_t>(x) * 3 + 1] =
+                static_cast<unsigned char>(info.next_scanline * 255 / info.image_height);
             row[static_cast<size_t>(x) * 3 + 2] = 128;
         }
         JSAMPROW rows[1] = {row.data()};
@@ -53,7 +54,8 @@ std::string WithJpegSize(std::string jpeg, int width, int height) {
     for (size_t i = 2; i + 9 < jpeg.size();) {
         if (static_cast<unsigned char>(jpeg[i]) != 0xFF) break;
         const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
-        const size_t length = (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+        const size_t length =
+            (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
         if (marker == 0xC0) {
             jpeg[i + 5] = static_cast<char>((height >> 8) & 0xFF);
             jpeg[i + 6] = static_cast<char>(height & 0xFF);

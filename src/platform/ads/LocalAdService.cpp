@@ -24,7 +24,8 @@ void LocalAdService::Show(const std::string& placementId) {
     Placement& p = _placements[placementId];
     p.shown += 1;
     if (!Filled(p) || _playing) {
-        Queue({Event::Kind::Error, placementId, ShowResult::Failed, "placement " + placementId + " is not ready"});
+        Queue({Event::Kind::Error, placementId, ShowResult::Failed,
+               "placement " + placementId + " is not ready"});
         Queue({Event::Kind::Finished, placementId, ShowResult::Failed, {}});
         return;
     }
@@ -40,7 +41,8 @@ void LocalAdService::ShowBanner(const std::string& placementId) {
     Placement& p = _placements[placementId];
     p.shown += 1;
     if (!Filled(p)) {
-        Queue({Event::Kind::Error, placementId, ShowResult::Failed, "banner " + placementId + " is not ready"});
+        Queue(
+            {Event::Kind::Error, placementId, ShowResult::Failed, "banner " + placementId + " is not ready"});
         return;
     }
     _bannerVisible = true;

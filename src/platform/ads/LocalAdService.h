@@ -11,8 +11,8 @@
 namespace engine {
 
 struct LocalAdSettings {
-    float fillDelaySeconds = 1.f;   // real time from initialisation (or the last show) to ready
-    float videoSeconds = 5.f;       // game time a shown video runs before it finishes
+    float fillDelaySeconds = 1.f;  // real time from initialisation (or the last show) to ready
+    float videoSeconds = 5.f;      // game time a shown video runs before it finishes
 };
 
 // An ad service that needs no network: placements fill after a delay, a shown video plays for a

@@ -23,15 +23,16 @@ bool ImageCodec::WithinLimits(std::uint64_t width, std::uint64_t height, const I
         error = "image has no pixels";
         return false;
     }
-    if (width > static_cast<std::uint64_t>(limits.maxWidth) || height > static_cast<std::uint64_t>(limits.maxHeight) ||
-        width * height > limits.maxPixels) {
+    if (width > static_cast<std::uint64_t>(limits.maxWidth) ||
+        height > static_cast<std::uint64_t>(limits.maxHeight) || width * height > limits.maxPixels) {
         error = "image too large: " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
     return true;
 }
 
-bool ImageCodec::Decode(std::string_view bytes, const ImageLimits& limits, RgbaImage& out, std::string& error) {
+bool ImageCodec::Decode(std::string_view bytes, const ImageLimits& limits, RgbaImage& out,
+                        std::string& error) {
     out = {};
     if (bytes.size() > limits.maxBytes) {
         error = "image larger than " + std::to_string(limits.maxBytes) + " bytes";
@@ -50,7 +51,8 @@ bool ImageCodec::Decode(std::string_view bytes, const ImageLimits& limits, RgbaI
 }
 
 // libpng's simplified API keeps its error jumps inside the library.
-bool ImageCodec::DecodePng(std::string_view bytes, const ImageLimits& limits, RgbaImage& out, std::string& error) {
+bool ImageCodec::DecodePng(std::string_view bytes, const ImageLimits& limits, RgbaImage& out,
+                           std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -77,7 +79,8 @@ bool ImageCodec::DecodePng(std::string_view bytes, const ImageLimits& limits, Rg
 bool ImageCodec::EncodePng(const RgbaImage& source, std::string& out, std::string& error) {
     out.clear();
     if (source.width <= 0 || source.height <= 0 ||
-        source.pixels.size() != static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4) {
+        source.pixels.size() !=
+            static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) * 4) {
         error = "PNG: no image to encode";
         return false;
     }

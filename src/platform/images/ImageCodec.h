@@ -41,7 +41,8 @@ public:
                              std::string& error);
 
 private:
-    static bool DecodePng(std::string_view bytes, const ImageLimits& limits, RgbaImage& out, std::string& error);
+    static bool DecodePng(std::string_view bytes, const ImageLimits& limits, RgbaImage& out,
+                          std::string& error);
 };
 
 }  // namespace engine

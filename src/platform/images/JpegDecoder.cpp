@@ -76,7 +76,8 @@ bool ReadPixels(JpegReader& reader, unsigned char* pixels, JDIMENSION width, JDI
 
 }  // namespace
 
-bool JpegDecoder::Decode(std::string_view bytes, const ImageLimits& limits, RgbaImage& out, std::string& error) {
+bool JpegDecoder::Decode(std::string_view bytes, const ImageLimits& limits, RgbaImage& out,
+                         std::string& error) {
     JpegReader reader;
     std::memset(&reader, 0, sizeof reader);
     std::vector<std::uint8_t> pixels;
@@ -93,7 +94,8 @@ bool JpegDecoder::Decode(std::string_view bytes, const ImageLimits& limits, Rgba
         pixels.resize(static_cast<std::size_t>(width) * height * 4);
         ok = ReadPixels(reader, pixels.data(), width, height);
     }
-    if (!ok) error = std::string("JPEG: ") + (reader.errors.message[0] ? reader.errors.message : "unreadable");
+    if (!ok)
+        error = std::string("JPEG: ") + (reader.errors.message[0] ? reader.errors.message : "unreadable");
     if (reader.created) jpeg_destroy_decompress(&reader.info);
     if (!ok) return false;
     out.width = static_cast<int>(width);

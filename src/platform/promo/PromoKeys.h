@@ -3,7 +3,7 @@
 namespace engine {
 
 // The promotion package's own saved values and files.
-inline constexpr const char* PROMO_KEY_GAME_NAME = "GameName";          // text: promoted game of the last descriptor
+inline constexpr const char* PROMO_KEY_GAME_NAME = "GameName";  // text: promoted game of the last descriptor
 inline constexpr const char* PROMO_KEY_GAME_EXTRIES = "GameExtries";    // int: displays of that game
 inline constexpr const char* PROMO_KEY_GAME_URL = "GameUrl";            // text: its store link
 inline constexpr const char* PROMO_KEY_PROMO_CLICKED = "PromoClicked";  // int flag: its image was tapped

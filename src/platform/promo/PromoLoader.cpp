@@ -15,7 +15,8 @@ Routine PromoLoader::Load(Runtime& runtime, std::string link, Done done) {
         done("no promotion link for this store");
         co_return;
     }
-    std::shared_ptr<BackgroundDownloader::Job> job = runtime.Downloads().Start(link, kMaxDescriptorBytes, kTimeoutMs);
+    std::shared_ptr<BackgroundDownloader::Job> job =
+        runtime.Downloads().Start(link, kMaxDescriptorBytes, kTimeoutMs);
     while (!job->done()) co_await NextFrame{};
     HttpReply reply = job->Collect();
     if (!reply.ok) {
