@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
@@ -16,6 +17,7 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterCharacterTypes(*registry);
     RegisterOnlineTypes(*registry);
     RegisterMenuTypes(*registry);
+    RegisterAdsTypes(*registry);
     return registry;
 }
 
