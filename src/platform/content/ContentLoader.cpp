@@ -1,5 +1,6 @@
 // Reads content/templates/*.json and content/scenes/*.json into validated templates (and
-// content/animations/*.json through AnimationLibrary).
+// content/animations/*.json through AnimationLibrary, content/sprites/*.json through
+// SpriteLibrary).
 //
 // An object is {"name", "tag", "active", "survive", "position", "rotation", "scale",
 // "components": [{"type": T, field: value...}], "children": [...]}, or an instance of a template:
@@ -435,11 +436,25 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             return true;
         case FieldKind::Text:
         case FieldKind::Key:
-        case FieldKind::Sprite:
         case FieldKind::Clip:
             if (!j.is_string()) return fail("text");
             out = Value::Text(j.get<std::string>());
             return true;
+        case FieldKind::Sprite:
+        case FieldKind::Atlas: {
+            const bool atlas = f.kind == FieldKind::Atlas;
+            if (!j.is_string()) return fail(atlas ? "a sprite atlas name" : "a sprite name");
+            const std::string name = j.get<std::string>();
+            // An empty name is no sprite: the slot shows nothing.
+            const bool known = name.empty() ||
+                               (atlas ? _content.sprites().FindAtlas(name) != nullptr : _content.sprites().Find(name) != nullptr);
+            if (!known) {
+                Error(ctx, path, fieldName, std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + name + "\"");
+                return false;
+            }
+            out = Value::Text(name);
+            return true;
+        }
         case FieldKind::Vector: {
             Vec3 v;
             if (!ReadVec(j, v, {})) return fail("[x, y] or [x, y, z]");
@@ -598,12 +613,19 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
                                        std::shared_ptr<const TypeRegistry> types,
                                        std::vector<ContentError>& errors) {
     auto content = std::make_shared<Content>(std::move(types));
+    // Sprites first: the loader checks every sprite and atlas name where it is written.
+    std::vector<SpriteLibrary::Problem> spriteProblems;
+    content->_sprites.LoadDirectory((fs::path(directory) / "sprites").string(), "sprites/", spriteProblems);
+    for (auto& p : spriteProblems)
+        errors.push_back({std::move(p.file), std::move(p.path), std::move(p.field), std::move(p.message)});
     ContentLoader loader(*content, errors);
     loader.LoadDirectory(directory);
     content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);
     content->_animations.CheckAnimators(*content, errors);
     return content;
 }
+
+
 
 const Template* Content::FindTemplate(const std::string& name) const {
     auto it = _templates.find(name);

@@ -30,6 +30,7 @@ enum class FieldKind {
     Component,
     Template,
     Sprite,
+    Atlas,
     Clip,
     Binding
 };
@@ -213,7 +214,7 @@ public:
     TypeBuilder& Field(const char* name, M T::*member, Access access = Access::Configurable) {
         return Field(name, member, detail::FieldTraits<M>::kind, access);
     }
-    // A text field with a narrower meaning (key, sprite, clip).
+    // A text field with a narrower meaning (key, sprite, atlas, clip).
     template <class M>
     TypeBuilder& Field(const char* name, M T::*member, FieldKind kind, Access access = Access::Configurable) {
         using Tr = detail::FieldTraits<M>;
