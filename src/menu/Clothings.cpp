@@ -58,7 +58,8 @@ bool ParseInt(std::string_view text, int& out) {
 
 std::string WithoutAll(std::string text, std::string_view part) {
     if (part.empty()) return text;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at))
+        text.erase(at, part.size());
     return text;
 }
 
@@ -132,14 +133,30 @@ void Clothings::NextEquip() {
     if (engine::Text* label = TextOf(OBJ_EQUIP_TEXT); label && CategoryNamed(label->text, c)) Step(c, +1);
 }
 
-void Clothings::PrevSword() { Step(Category::Sword, -1); }
-void Clothings::NextSword() { Step(Category::Sword, +1); }
-void Clothings::PrevShield() { Step(Category::Shield, -1); }
-void Clothings::NextShield() { Step(Category::Shield, +1); }
-void Clothings::PrevArmor() { Step(Category::Armor, -1); }
-void Clothings::NextArmor() { Step(Category::Armor, +1); }
-void Clothings::PrevHelmet() { Step(Category::Helmet, -1); }
-void Clothings::NextHelmet() { Step(Category::Helmet, +1); }
+void Clothings::PrevSword() {
+    Step(Category::Sword, -1);
+}
+void Clothings::NextSword() {
+    Step(Category::Sword, +1);
+}
+void Clothings::PrevShield() {
+    Step(Category::Shield, -1);
+}
+void Clothings::NextShield() {
+    Step(Category::Shield, +1);
+}
+void Clothings::PrevArmor() {
+    Step(Category::Armor, -1);
+}
+void Clothings::NextArmor() {
+    Step(Category::Armor, +1);
+}
+void Clothings::PrevHelmet() {
+    Step(Category::Helmet, -1);
+}
+void Clothings::NextHelmet() {
+    Step(Category::Helmet, +1);
+}
 
 void Clothings::Step(Category c, int direction) {
     const int count = CountOf(c);

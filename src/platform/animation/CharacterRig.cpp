@@ -51,7 +51,9 @@ void CharacterRig::Initialize() {
     for (const std::string& part : parts) {
         Slot slot{part, {}};
         // The bare body part first, the armor over it.
-        auto fits = [&](const std::string& sprite) { return SpritePartName(sprite) == part && drawable(sprite); };
+        auto fits = [&](const std::string& sprite) {
+            return SpritePartName(sprite) == part && drawable(sprite);
+        };
         auto body = std::find_if(bodySprites.begin(), bodySprites.end(), fits);
         if (body != bodySprites.end()) slot.sprites.push_back(*body);
         for (const std::string& a : armor)

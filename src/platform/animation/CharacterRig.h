@@ -39,7 +39,8 @@ public:
     void Awake() override;
 
     // Appearance operations.
-    void EquipMeleeWeapon(const std::string& weaponSprite, const std::string& trailSprite, bool twoHanded = false);
+    void EquipMeleeWeapon(const std::string& weaponSprite, const std::string& trailSprite,
+                          bool twoHanded = false);
     void SetArmor(const std::vector<std::string>& sprites) { armor = sprites; }
     void SetShield(const std::string& sprite) { shield = sprite; }
     void SetHelmet(const std::string& sprite) { helmet = sprite; }
@@ -54,7 +55,7 @@ public:
     // The sprites shown on one slot; empty for an unknown slot.
     const std::vector<std::string>& SpritesOn(const std::string& slot) const;
 
-    std::vector<std::string> parts = {"Head", "Torso", "Pelvis", "ArmL",  "ArmR", "HandL",
+    std::vector<std::string> parts = {"Head",  "Torso", "Pelvis", "ArmL",  "ArmR", "HandL",
                                       "HandR", "LegL",  "LegR",   "FootL", "FootR"};
     std::vector<std::string> bodySprites;  // the bare figure, one sprite per body part
     std::vector<std::string> armor;

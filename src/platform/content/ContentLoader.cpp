@@ -446,10 +446,11 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             if (!j.is_string()) return fail(atlas ? "a sprite atlas name" : "a sprite name");
             const std::string name = j.get<std::string>();
             // An empty name is no sprite: the slot shows nothing.
-            const bool known = name.empty() ||
-                               (atlas ? _content.sprites().FindAtlas(name) != nullptr : _content.sprites().Find(name) != nullptr);
+            const bool known = name.empty() || (atlas ? _content.sprites().FindAtlas(name) != nullptr
+                                                      : _content.sprites().Find(name) != nullptr);
             if (!known) {
-                Error(ctx, path, fieldName, std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + name + "\"");
+                Error(ctx, path, fieldName,
+                      std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + name + "\"");
                 return false;
             }
             out = Value::Text(name);
@@ -500,9 +501,14 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             out.s = j["component"].get<std::string>();
             out.op = j["operation"].get<std::string>();
             Value target;
-            if (!j.contains("target") || !parseRef(j["target"], target) ||
-                target.kind != Value::Kind::NodeRef)
-                return fail("a binding target {\"ref\": \"Path\"}");
+            const json* t = j.contains("target") ? &j["target"] : nullptr;
+            if (t && t->is_object() && t->size() == 1 && t->contains("find") && (*t)["find"].is_string() &&
+                !(*t)["find"].get<std::string>().empty()) {
+                // An object outside this file, found by name when the binding fires.
+                target = Value::Text((*t)["find"].get<std::string>());
+            } else if (!t || !parseRef(*t, target) || target.kind != Value::Kind::NodeRef) {
+                return fail("a binding target {\"ref\": \"Path\"} or {\"find\": \"Name\"}");
+            }
             out.items.push_back(target);
             const TypeInfo* type = _content.types().Find(out.s);
             if (!type) {
@@ -624,8 +630,6 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
     content->_animations.CheckAnimators(*content, errors);
     return content;
 }
-
-
 
 const Template* Content::FindTemplate(const std::string& name) const {
     auto it = _templates.find(name);

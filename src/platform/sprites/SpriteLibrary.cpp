@@ -50,7 +50,8 @@ public:
                 continue;
             }
             auto [it, added] = _palette.emplace(name, c);
-            if (!added && !(it->second == c)) Error("palette", name, "colour defined twice with other values");
+            if (!added && !(it->second == c))
+                Error("palette", name, "colour defined twice with other values");
         }
     }
 
@@ -60,7 +61,8 @@ public:
             return false;
         }
         for (const auto& [key, _] : doc.items())
-            if (key != "palette" && key != "sprites" && key != "atlases") Error("", "", "unknown key \"" + key + "\"");
+            if (key != "palette" && key != "sprites" && key != "atlases")
+                Error("", "", "unknown key \"" + key + "\"");
         return true;
     }
 
@@ -101,7 +103,8 @@ public:
         if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
             return Error(at, "name", "expected a non-empty name");
         out.name = j["name"].get<std::string>();
-        if (!j.contains("sprites") || !j["sprites"].is_array()) return Error(at, "sprites", "expected an array of sprite names");
+        if (!j.contains("sprites") || !j["sprites"].is_array())
+            return Error(at, "sprites", "expected an array of sprite names");
         for (const auto& s : j["sprites"]) {
             if (!s.is_string()) return Error(at, "sprites", "expected sprite names, got " + s.dump());
             out.sprites.push_back(s.get<std::string>());
@@ -198,16 +201,20 @@ private:
         if (kinds != 1) return Error(at, "", "a shape is exactly one of \"polygon\", \"circle\" or \"rect\"");
         OnlyKeys(j, at, {"polygon", "circle", "rect", "radius", "fill"});
         if (!j.contains("fill") || !ParseColor(j["fill"], out.fill, true))
-            return Error(at, "fill", "expected a colour: \"#rrggbb\", \"#rrggbbaa\", [r, g, b(, a)] or a palette name");
+            return Error(at, "fill",
+                         "expected a colour: \"#rrggbb\", \"#rrggbbaa\", [r, g, b(, a)] or a palette name");
         if (j.contains("polygon")) {
             out.kind = SpriteShape::Kind::Polygon;
             if (j.contains("radius")) return Error(at, "radius", "a polygon has no radius");
             const json& p = j["polygon"];
-            if (!p.is_array() || p.size() < 3) return Error(at, "polygon", "expected at least three [x, y] points");
+            if (!p.is_array() || p.size() < 3)
+                return Error(at, "polygon", "expected at least three [x, y] points");
             for (const auto& e : p) {
                 SpritePoint pt;
-                if (!ParsePoint(e, pt)) return Error(at, "polygon", "expected [x, y] points, got " + e.dump());
-                if (!Inside(sprite, pt)) return Error(at, "polygon", "point " + e.dump() + " lies outside the sprite's box");
+                if (!ParsePoint(e, pt))
+                    return Error(at, "polygon", "expected [x, y] points, got " + e.dump());
+                if (!Inside(sprite, pt))
+                    return Error(at, "polygon", "point " + e.dump() + " lies outside the sprite's box");
                 out.points.push_back(pt);
             }
             if (!Convex(out.points)) return Error(at, "polygon", "the outline must be convex");
@@ -216,24 +223,32 @@ private:
         const bool circle = j.contains("circle");
         if (!j.contains("radius") && circle) return Error(at, "radius", "a circle needs a radius");
         if (j.contains("radius")) {
-            if (!j["radius"].is_number() || j["radius"].get<float>() < 0.f) return Error(at, "radius", "expected a number of 0 or more");
+            if (!j["radius"].is_number() || j["radius"].get<float>() < 0.f)
+                return Error(at, "radius", "expected a number of 0 or more");
             out.radius = j["radius"].get<float>();
         }
         if (circle) {
             out.kind = SpriteShape::Kind::Circle;
-            if (!ParsePoint(j["circle"], out.center)) return Error(at, "circle", "expected the centre [x, y]");
+            if (!ParsePoint(j["circle"], out.center))
+                return Error(at, "circle", "expected the centre [x, y]");
             if (!(out.radius > 0.f)) return Error(at, "radius", "a circle's radius must be above 0");
-            if (!Inside(sprite, out.center, out.radius)) return Error(at, "circle", "the circle reaches outside the sprite's box");
+            if (!Inside(sprite, out.center, out.radius))
+                return Error(at, "circle", "the circle reaches outside the sprite's box");
             return true;
         }
         out.kind = SpriteShape::Kind::Rect;
         const json& r = j["rect"];
-        if (!r.is_array() || r.size() != 4 || !std::all_of(r.begin(), r.end(), [](const json& n) { return n.is_number(); }))
+        if (!r.is_array() || r.size() != 4 ||
+            !std::all_of(r.begin(), r.end(), [](const json& n) { return n.is_number(); }))
             return Error(at, "rect", "expected [x0, y0, x1, y1]");
-        out.min = {std::min(r[0].get<float>(), r[2].get<float>()), std::min(r[1].get<float>(), r[3].get<float>())};
-        out.max = {std::max(r[0].get<float>(), r[2].get<float>()), std::max(r[1].get<float>(), r[3].get<float>())};
-        if (!(out.max.x > out.min.x) || !(out.max.y > out.min.y)) return Error(at, "rect", "the rectangle is empty");
-        if (!Inside(sprite, out.min) || !Inside(sprite, out.max)) return Error(at, "rect", "the rectangle reaches outside the sprite's box");
+        out.min = {std::min(r[0].get<float>(), r[2].get<float>()),
+                   std::min(r[1].get<float>(), r[3].get<float>())};
+        out.max = {std::max(r[0].get<float>(), r[2].get<float>()),
+                   std::max(r[1].get<float>(), r[3].get<float>())};
+        if (!(out.max.x > out.min.x) || !(out.max.y > out.min.y))
+            return Error(at, "rect", "the rectangle is empty");
+        if (!Inside(sprite, out.min) || !Inside(sprite, out.max))
+            return Error(at, "rect", "the rectangle reaches outside the sprite's box");
         if (2.f * out.radius > std::min(out.max.x - out.min.x, out.max.y - out.min.y) + kEdgeSlack)
             return Error(at, "radius", "the corner radius is more than half the rectangle's side");
         return true;
@@ -311,7 +326,8 @@ void SpriteLibrary::LoadDirectory(const std::string& directory, const std::strin
         if (src == _atlasSources.end()) continue;
         for (const std::string& s : atlas.sprites)
             if (!_sprites.count(s))
-                problems.push_back({src->second.file, src->second.path, "sprites", "unknown sprite \"" + s + "\""});
+                problems.push_back(
+                    {src->second.file, src->second.path, "sprites", "unknown sprite \"" + s + "\""});
     }
 }
 
