@@ -14,16 +14,14 @@
 #include "platform/sprites/SpriteLibrary.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "platform/base/Files.h"
 
 namespace engine {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -263,20 +261,11 @@ private:
 
 void SpriteLibrary::LoadDirectory(const std::string& directory, const std::string& fileLabel,
                                   std::vector<Problem>& problems) {
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(directory, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, json>> docs;
-    for (const auto& f : files) {
+    for (const auto& f : SortedFiles(directory, ".json")) {
         const std::string label = fileLabel + f.filename().string();
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
         try {
-            docs.emplace_back(label, json::parse(ss.str()));
+            docs.emplace_back(label, json::parse(ReadTextFile(f)));
         } catch (const json::parse_error& e) {
             problems.push_back({label, "", "", std::string("not valid JSON: ") + e.what()});
         }
