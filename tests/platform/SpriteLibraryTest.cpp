@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/sprites/SpriteLibrary.h"
+#include "platform/sprites/SpriteMesh.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +155,86 @@ TEST(SpriteLibrary, ContentNamingAMissingSpriteOrAtlasIsAnError) {
                   "templates/Figure.json: Icon: Image.sprite: unknown sprite \"Iron/Torso(Clone)\"",
                   "scenes/Shop.json: Shop: Clothings.armorsAtlas: unknown sprite atlas \"Gold\"",
               }));
+}
+
+}  // namespace
+
+namespace {
+
+float MeshArea(const engine::SpriteMesh& mesh) {
+    float area = 0.f;
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const auto& a = mesh.vertices[static_cast<std::size_t>(mesh.indices[k])];
+        const auto& b = mesh.vertices[static_cast<std::size_t>(mesh.indices[k + 1])];
+        const auto& c = mesh.vertices[static_cast<std::size_t>(mesh.indices[k + 2])];
+        area += 0.5f * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+    }
+    return area;
+}
+
+TEST(SpriteMesh, EveryShapeBecomesTrianglesAroundThePivot) {
+    using engine::SpriteShape;
+    constexpr float pi = 3.14159265f;
+    struct Case {
+        const char* name;
+        SpriteShape shape;
+        float area;
+        float tolerance;
+    };
+    SpriteShape rect{SpriteShape::Kind::Rect, {}, {}, {}, 0.f, {0.f, 0.f}, {2.f, 1.f}};
+    SpriteShape rounded = rect;
+    rounded.radius = 0.25f;
+    SpriteShape circle{SpriteShape::Kind::Circle, {}, {}, {1.f, 0.5f}, 0.5f, {}, {}};
+    SpriteShape triangle{
+        SpriteShape::Kind::Polygon, {}, {{0.f, 0.f}, {2.f, 0.f}, {0.f, 1.f}}, {}, 0.f, {}, {}};
+    const std::vector<Case> cases = {
+        {"rect", rect, 2.f, 1e-5f},
+        {"rounded rect", rounded, 2.f - (4.f - pi) * 0.0625f, 2e-3f},
+        {"circle", circle, pi * 0.25f, 5e-3f},
+        {"triangle", triangle, 1.f, 1e-5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Sprite sprite;
+        sprite.width = 2.f;
+        sprite.height = 1.f;
+        sprite.pivot = {0.5f, 0.f};
+        sprite.shapes = {c.shape};
+        sprite.shapes[0].fill = {1.f, 0.f, 0.f, 0.5f};
+        const engine::SpriteMesh mesh = engine::BuildSpriteMesh(sprite, 64);
+        EXPECT_NEAR(MeshArea(mesh), c.area, c.tolerance);
+        ASSERT_FALSE(mesh.vertices.empty());
+        float minX = 1e9f, maxX = -1e9f;
+        for (const auto& v : mesh.vertices) {
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            EXPECT_EQ(v.color, sprite.shapes[0].fill);
+        }
+        // The pivot sits in the middle of the box's bottom edge.
+        EXPECT_GE(minX, -1.f - 1e-5f);
+        EXPECT_LE(maxX, 1.f + 1e-5f);
+    }
+}
+
+TEST(SpriteMesh, EverySpriteOfTheGameBuilds) {
+    std::vector<engine::ContentError> errors;
+    auto content = engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
+    const engine::SpriteLibrary& lib = content->sprites();
+    EXPECT_GT(lib.size(), 100u);
+    for (const std::string& name : lib.Names()) {
+        const engine::Sprite& sprite = *lib.Find(name);
+        const engine::SpriteMesh mesh = engine::BuildSpriteMesh(sprite);
+        EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
+        for (int i : mesh.indices) EXPECT_LT(static_cast<std::size_t>(i), mesh.vertices.size()) << name;
+        // Nothing reaches outside the sprite's box.
+        for (const auto& v : mesh.vertices) {
+            EXPECT_GE(v.x + sprite.pivot.x * sprite.width, -1e-3f) << name;
+            EXPECT_LE(v.x + sprite.pivot.x * sprite.width, sprite.width + 1e-3f) << name;
+            EXPECT_GE(v.y + sprite.pivot.y * sprite.height, -1e-3f) << name;
+            EXPECT_LE(v.y + sprite.pivot.y * sprite.height, sprite.height + 1e-3f) << name;
+        }
+        EXPECT_GT(MeshArea(mesh), 0.f) << name;
+    }
 }
 
 }  // namespace

@@ -325,6 +325,13 @@ const Sprite* SpriteLibrary::Find(const std::string& name) const {
     return it == _sprites.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> SpriteLibrary::Names() const {
+    std::vector<std::string> out;
+    out.reserve(_sprites.size());
+    for (const auto& [name, _] : _sprites) out.push_back(name);
+    return out;
+}
+
 const SpriteAtlas* SpriteLibrary::FindAtlas(const std::string& name) const {
     auto it = _atlases.find(name);
     return it == _atlases.end() ? nullptr : &it->second;

@@ -28,6 +28,7 @@ public:
 
     const Sprite* Find(const std::string& name) const;
     const SpriteAtlas* FindAtlas(const std::string& name) const;
+    std::vector<std::string> Names() const;
     std::size_t size() const { return _sprites.size(); }
     std::size_t atlasCount() const { return _atlases.size(); }
 
