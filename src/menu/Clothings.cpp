@@ -124,13 +124,17 @@ void Clothings::Start() {
 // ---------------------------------------------------------------- browsing
 
 void Clothings::PrevEquip() {
-    Category c;
-    if (engine::Text* label = TextOf(OBJ_EQUIP_TEXT); label && CategoryNamed(label->text, c)) Step(c, -1);
+    StepShownCategory(-1);
 }
 
 void Clothings::NextEquip() {
+    StepShownCategory(+1);
+}
+
+void Clothings::StepShownCategory(int direction) {
     Category c;
-    if (engine::Text* label = TextOf(OBJ_EQUIP_TEXT); label && CategoryNamed(label->text, c)) Step(c, +1);
+    if (engine::Text* label = TextOf(OBJ_EQUIP_TEXT); label && CategoryNamed(label->text, c))
+        Step(c, direction);
 }
 
 void Clothings::PrevSword() {

@@ -83,6 +83,7 @@ private:
     void Buy();
     void Equip();
 
+    void StepShownCategory(int direction);
     void Step(Category category, int direction);
     void ShowEquipped(Category category);
     void Preview(Category category);
