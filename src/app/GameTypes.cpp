@@ -4,6 +4,7 @@
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
+#include "menu/ShopTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Reflection.h"
@@ -18,6 +19,7 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterOnlineTypes(*registry);
     RegisterMenuTypes(*registry);
     RegisterAdsTypes(*registry);
+    RegisterShopTypes(*registry);
     return registry;
 }
 

@@ -329,6 +329,7 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
+        case FieldKind::Atlas:
         case FieldKind::Clip:
             v = Value::Text(text);
             break;

@@ -472,8 +472,11 @@ bool Runtime::CallOperation(Component& target, const std::string& op, const Valu
 }
 
 bool Runtime::Invoke(const Binding& binding) {
-    GameObject* target = binding.target.get();
-    if (!target) return false;
+    GameObject* target = binding.targetName.empty() ? binding.target.get() : Find(binding.targetName);
+    if (!target) {
+        if (!binding.targetName.empty()) _log.Write("No object " + binding.targetName);
+        return false;
+    }
     Component* c = target->GetComponent(binding.component);
     if (!c) {
         _log.Write("No component " + binding.component + " on " + target->name());
