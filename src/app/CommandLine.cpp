@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+
 #include "app/NumberText.h"
 
 namespace game {
@@ -32,6 +34,28 @@ std::string Usage() {
            "Options take their value as the next word or after '=' (--seed=5).\n";
 }
 
+namespace {
+// The options and whether each takes a value.
+const std::vector<std::pair<std::string, bool>>& Options() {
+    static const std::vector<std::pair<std::string, bool>> kOptions = {
+        {"--help", false},    {"-h", false},          {"--version", false},    {"--headless", false},
+        {"--script", true},   {"--check-content", false}, {"--print-data-dir", false}, {"--content", true},
+        {"--data-dir", true}, {"--seed", true},       {"--backend", true},     {"--backend-bin", true},
+        {"--ad-game-id", true},
+    };
+    return kOptions;
+}
+}  // namespace
+
+const std::vector<std::string>& OptionNames() {
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (const auto& [name, value] : Options()) names.push_back(name);
+        return names;
+    }();
+    return kNames;
+}
+
 std::string VersionLine() {
     return std::string("tollivar ") + TOLLIVAR_VERSION + "\n";
 }
@@ -50,24 +74,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
                 inlineValue = true;
             }
         }
-        // The option's value: after '=' or the next word.
-        auto take = [&](std::string& into) {
-            if (inlineValue) {
-                into = value;
-            } else if (i + 1 < args.size()) {
-                into = args[++i];
-            } else {
-                cl.error = "option " + option + " needs a value";
-                return;
-            }
-            if (into.empty()) cl.error = "option " + option + " needs a value";
-        };
-        auto flag = [&](bool& into) {
+        const auto known = std::find_if(Options().begin(), Options().end(),
+                                        [&](const auto& o) { return o.first == option; });
+        if (known == Options().end()) {
+            cl.error = option.rfind("-", 0) == 0 ? "unknown option " + option : "unexpected argument " + option;
+            break;
+        }
+        std::string text;
+        if (known->second) {
+            // The value: after '=' or the next word.
             if (inlineValue)
-                cl.error = "option " + option + " takes no value";
-            else
-                into = true;
-        };
+                text = value;
+            else if (i + 1 < args.size())
+                text = args[++i];
+            if (text.empty()) {
+                cl.error = "option " + option + " needs a value";
+                break;
+            }
+        } else if (inlineValue) {
+            cl.error = "option " + option + " takes no value";
+            break;
+        }
         if (option == "--help" || option == "-h") {
             cl.action = CommandLine::Action::Help;
             return cl;
@@ -77,32 +104,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
             return cl;
         }
         if (option == "--headless") {
-            flag(headless);
+            headless = true;
         } else if (option == "--check-content") {
-            flag(check);
+            check = true;
         } else if (option == "--print-data-dir") {
-            flag(printDataDir);
+            printDataDir = true;
         } else if (option == "--script") {
-            take(cl.script);
+            cl.script = text;
         } else if (option == "--content") {
-            take(cl.contentDir);
+            cl.contentDir = text;
         } else if (option == "--data-dir") {
-            take(cl.runner.dataDir);
+            cl.runner.dataDir = text;
         } else if (option == "--backend") {
-            take(cl.runner.backendUrl);
+            cl.runner.backendUrl = text;
         } else if (option == "--backend-bin") {
-            take(cl.runner.backendBinary);
+            cl.runner.backendBinary = text;
         } else if (option == "--ad-game-id") {
-            take(cl.runner.adGameId);
+            cl.runner.adGameId = text;
         } else if (option == "--seed") {
-            std::string text, reason;
-            take(text);
-            if (cl.error.empty() && !ParseCount(text, UINT64_MAX, cl.runner.seed, reason))
-                cl.error = "--seed: " + reason;
-        } else if (option.rfind("-", 0) == 0) {
-            cl.error = "unknown option " + option;
-        } else {
-            cl.error = "unexpected argument " + option;
+            std::string reason;
+            if (!ParseCount(text, UINT64_MAX, cl.runner.seed, reason)) cl.error = "--seed: " + reason;
         }
     }
     if (!cl.error.empty()) return cl;

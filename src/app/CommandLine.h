@@ -20,6 +20,8 @@ struct CommandLine {
 
 // args without the program name; `defaults` carries what the environment already set.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions defaults);
+// Every option, as --help and the README list them.
+const std::vector<std::string>& OptionNames();
 // The --help text.
 std::string Usage();
 std::string VersionLine();

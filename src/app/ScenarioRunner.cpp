@@ -524,7 +524,8 @@ void ScenarioRunner::Fail(const std::string& what) {
 
 // Everything the runner prints about the game's state passes here, so no secret reaches a report.
 void ScenarioRunner::Print(const std::string& line) {
-    _out << (_runtime ? CurrentSecrets().Redact(line) : line) << "\n";
+    // Flushed line by line: a report of a run that hangs or is stopped still shows how far it got.
+    _out << (_runtime ? CurrentSecrets().Redact(line) : line) << std::endl;
 }
 
 engine::Secrets ScenarioRunner::CurrentSecrets() {
