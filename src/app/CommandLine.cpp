@@ -38,9 +38,12 @@ namespace {
 // The options and whether each takes a value.
 const std::vector<std::pair<std::string, bool>>& Options() {
     static const std::vector<std::pair<std::string, bool>> kOptions = {
-        {"--help", false},    {"-h", false},          {"--version", false},    {"--headless", false},
-        {"--script", true},   {"--check-content", false}, {"--print-data-dir", false}, {"--content", true},
-        {"--data-dir", true}, {"--seed", true},       {"--backend", true},     {"--backend-bin", true},
+        {"--help", false},           {"-h", false},
+        {"--version", false},        {"--headless", false},
+        {"--script", true},          {"--check-content", false},
+        {"--print-data-dir", false}, {"--content", true},
+        {"--data-dir", true},        {"--seed", true},
+        {"--backend", true},         {"--backend-bin", true},
         {"--ad-game-id", true},
     };
     return kOptions;
@@ -77,7 +80,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
         const auto known = std::find_if(Options().begin(), Options().end(),
                                         [&](const auto& o) { return o.first == option; });
         if (known == Options().end()) {
-            cl.error = option.rfind("-", 0) == 0 ? "unknown option " + option : "unexpected argument " + option;
+            cl.error =
+                option.rfind("-", 0) == 0 ? "unknown option " + option : "unexpected argument " + option;
             break;
         }
         std::string text;
@@ -134,8 +138,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     } else if (!headless && !cl.script.empty()) {
         cl.error = "--script runs with --headless";
     } else {
-        cl.action = headless ? CommandLine::Action::Headless
-                    : check  ? CommandLine::Action::CheckContent
+        cl.action = headless       ? CommandLine::Action::Headless
+                    : check        ? CommandLine::Action::CheckContent
                     : printDataDir ? CommandLine::Action::PrintDataDir
                                    : CommandLine::Action::Game;
     }

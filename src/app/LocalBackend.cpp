@@ -52,7 +52,8 @@ bool LocalBackend::Start(const std::string& binary, const std::string& dataDir, 
     std::string line;
     char c;
     pollfd ready{out[0], POLLIN, 0};
-    while (line.size() < 256 && poll(&ready, 1, kStartTimeoutMs) == 1 && read(out[0], &c, 1) == 1 && c != '\n')
+    while (line.size() < 256 && poll(&ready, 1, kStartTimeoutMs) == 1 && read(out[0], &c, 1) == 1 &&
+           c != '\n')
         line += c;
     close(out[0]);
     int port = 0;

@@ -43,8 +43,8 @@ bool ParseFinite(const std::string& text, float& out, std::string& error) {
     errno = 0;
     const double value = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
     // strtod skips leading blanks and reads "nan", "inf" and hex; a script number is plain decimal.
-    const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' ||
-                                         text[0] == '+' || text[0] == '.');
+    const bool plain = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                         text[0] == '-' || text[0] == '+' || text[0] == '.');
     if (!plain || !end || *end != '\0' || text.find_first_of("xXnN") != std::string::npos) {
         error = "expected a number, got " + Quoted(text);
         return false;

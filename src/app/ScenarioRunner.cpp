@@ -181,7 +181,8 @@ struct ScenarioRunner::Command {
         std::string u = name;
         for (const Param& p : params)
             u += p.kind == Arg::Rest ? std::string(" ...")
-                                     : p.optional ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
+                 : p.optional        ? std::string(" [") + p.name + "]"
+                                     : std::string(" ") + p.name;
         return u;
     }
     std::size_t nameWords() const { return name.find(' ') == std::string::npos ? 1 : 2; }
@@ -305,7 +306,8 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
     return kCommands;
 }
 
-const ScenarioRunner::Command* ScenarioRunner::Lookup(const std::vector<std::string>& words, std::string& error) {
+const ScenarioRunner::Command* ScenarioRunner::Lookup(const std::vector<std::string>& words,
+                                                      std::string& error) {
     const auto& all = Commands();
     std::string subs;
     for (const Command& c : all) {
@@ -380,7 +382,8 @@ engine::Runtime& ScenarioRunner::runtime() {
         engine::Services services;
         services.http = std::make_unique<engine::CurlHttpClient>();
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
-        auto store = engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
+        auto store =
+            engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
         if (store) _runtime->ReplaceStore(std::move(store));
         _runtime->SetSetting("dataDir", _dataDir);
         if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
@@ -426,6 +429,7 @@ bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std
     const int failedBefore = _failed;
     std::string startedAt = _runtime ? "before this script" : "";
     float frameTime = _frameTime;
+    bool localBackend = _backend.running();
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -460,6 +464,12 @@ bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std
             Fail(c->name + " must come before the first command that runs the game (" + startedAt + ")");
             continue;
         }
+        // The local backend keeps its database in the data folder it was started with.
+        if (c->name == "data-dir" && localBackend) {
+            Fail("data-dir must come before backend local");
+            continue;
+        }
+        if (c->name == "backend" && words[1] == "local") localBackend = true;
         if (!c->setup && startedAt.empty()) startedAt = "line " + std::to_string(number);
         try {
             if (c->name == "frame-time") frameTime = Number(words[1]);
@@ -663,12 +673,7 @@ void ScenarioRunner::CmdSeed(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdDataDir(const std::vector<std::string>& w) {
-    if (_ownsDataDir) {
-        std::error_code ec;
-        fs::remove_all(_dataDir, ec);
-    }
     _dataDir = w[1];
-    _ownsDataDir = false;
 }
 
 void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
@@ -824,12 +829,13 @@ void ScenarioRunner::CmdDumpPrefs(const std::vector<std::string>&) {
 
 void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
     GameObject* o = Need(w[2]);
-    Print("object " + o->Path() + " active=" + (o->activeInHierarchy() ? "true" : "false") + " tag=" + o->tag() +
-          " position=" + Value::Vector(o->position()).ToString());
+    Print("object " + o->Path() + " active=" + (o->activeInHierarchy() ? "true" : "false") +
+          " tag=" + o->tag() + " position=" + Value::Vector(o->position()).ToString());
     for (const auto& c : o->components())
         for (const auto& f : c->type().fields) {
             const std::string value = f.get(*c).ToString();
-            Print("  " + c->type().name + "." + f.name + " = " + (f.secret ? engine::Secrets::Hidden(value) : value));
+            Print("  " + c->type().name + "." + f.name + " = " +
+                  (f.secret ? engine::Secrets::Hidden(value) : value));
         }
 }
 
@@ -884,8 +890,8 @@ void ScenarioRunner::ExpectText(const std::vector<std::string>& w) {
 void ScenarioRunner::ExpectActive(const std::vector<std::string>& w) {
     GameObject* o = Resolve(w[2]);
     const bool active = o && o->activeInHierarchy();
-    Check((w[3] == "true") == active,
-          "expected " + w[2] + " active " + w[3] + ", got " + (o ? (active ? "true" : "false") : "no object"));
+    Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
+                                          (o ? (active ? "true" : "false") : "no object"));
 }
 
 void ScenarioRunner::ExpectExists(const std::vector<std::string>& w) {
@@ -913,8 +919,8 @@ void ScenarioRunner::ExpectField(const std::vector<std::string>& w) {
     bool ok, secret;
     const std::string actual = ReadField(*c, w[4], ok, secret);
     if (!ok) throw std::runtime_error(actual);
-    Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) + ", got " +
-                                       (secret ? engine::Secrets::Hidden(actual) : Quote(actual)));
+    Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) +
+                                       ", got " + (secret ? engine::Secrets::Hidden(actual) : Quote(actual)));
 }
 
 void ScenarioRunner::ExpectLog(const std::vector<std::string>& w) {

@@ -32,7 +32,7 @@ struct RunnerOptions {
 
 // The runner's own limits, so that a typo cannot run for days.
 inline constexpr std::uint64_t kMaxFramesPerCommand = 1'000'000;  // frames N, seconds T
-inline constexpr float kMaxFrameTime = 1.f;                        // frame-time T, in seconds
+inline constexpr float kMaxFrameTime = 1.f;                       // frame-time T, in seconds
 
 // The headless scenario runner: one command per line (see README), checks counted, one line per
 // failed check, and a closing "N passed, N failed". A script is read whole before it runs: a line

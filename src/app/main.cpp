@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) defaults.backendUrl = env;
     if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) defaults.adGameId = env;
     defaults.backendBinary = BackendBinaryBeside(argv[0]);
-    const game::CommandLine cl = game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
+    const game::CommandLine cl =
+        game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
     if (!cl.error.empty()) return Usage(cl.error);
     switch (cl.action) {
         case game::CommandLine::Action::Help:

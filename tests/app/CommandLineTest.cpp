@@ -34,12 +34,15 @@ std::string ReadAll(const std::string& path) {
 // A process of the built binary, its output in files of a temp folder.
 class Process {
 public:
-    Process(const std::vector<std::string>& args, const tests::TempDir& dir, const std::vector<std::string>& env = {})
+    Process(const std::vector<std::string>& args, const tests::TempDir& dir,
+            const std::vector<std::string>& env = {})
         : _out(dir.File("stdout")), _err(dir.File("stderr")) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         std::vector<std::string> all = {TOLLIVAR_BIN};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -93,9 +96,9 @@ bool Has(const std::string& text, const std::string& part) {
 }  // namespace
 
 TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
-    const CommandLine cl = Parse({"--headless", "--script", "a.scn", "--content=c", "--data-dir", "d", "--seed",
-                                  "18446744073709551615", "--backend", "http://h", "--backend-bin", "b",
-                                  "--ad-game-id", "g"});
+    const CommandLine cl =
+        Parse({"--headless", "--script", "a.scn", "--content=c", "--data-dir", "d", "--seed",
+               "18446744073709551615", "--backend", "http://h", "--backend-bin", "b", "--ad-game-id", "g"});
     ASSERT_EQ(cl.error, "");
     EXPECT_EQ(cl.action, CommandLine::Action::Headless);
     EXPECT_EQ(cl.script, "a.scn");
@@ -115,7 +118,8 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"stray"}, "unexpected argument stray"},
         {{"--seed", "abc"}, "--seed: expected a whole number, got \"abc\""},
         {{"--seed", "-1"}, "--seed: a count cannot be negative, got -1"},
-        {{"--seed", "18446744073709551616"}, "--seed: at most 18446744073709551615, got 18446744073709551616"},
+        {{"--seed", "18446744073709551616"},
+         "--seed: at most 18446744073709551615, got 18446744073709551616"},
         {{"--seed=5x"}, "--seed: expected a whole number, got \"5x\""},
         {{"--seed"}, "option --seed needs a value"},
         {{"--content="}, "option --content needs a value"},
@@ -124,7 +128,8 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--script", "a.scn"}, "--script runs with --headless"},
         {{"--headless", "--script", "a", "--check-content"}, "choose one of"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(Has(Parse(c.args).error, c.error)) << c.args[0] << ": " << Parse(c.args).error;
+    for (const Case& c : cases)
+        EXPECT_TRUE(Has(Parse(c.args).error, c.error)) << c.args[0] << ": " << Parse(c.args).error;
 }
 
 // Every option is documented where a user looks: --help and the README.
@@ -166,11 +171,12 @@ TEST(CommandLine, SigtermStopsAHeadlessRunAndItsBackendAndRemovesItsFolder) {
     tests::TempDir dir, tmp;
     std::ofstream(dir.File("long.scn")) << "backend local\nscene empty\nhash\n";
     for (int i = 0; i < 100; ++i) std::ofstream(dir.File("long.scn"), std::ios::app) << "frames 1000000\n";
-    Process p({"--headless", "--script", dir.File("long.scn"), "--content", TOLLIVAR_CONTENT_DIR, "--backend-bin",
-               TOLLIVAR_BACKEND_BIN},
+    Process p({"--headless", "--script", dir.File("long.scn"), "--content", TOLLIVAR_CONTENT_DIR,
+               "--backend-bin", TOLLIVAR_BACKEND_BIN},
               dir, {"TMPDIR=" + tmp.path()});
     // The run is under way once it has printed its hash.
-    for (int i = 0; i < 500 && !Has(p.out(), "hash "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 500 && !Has(p.out(), "hash "); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(Has(p.out(), "hash ")) << p.err();
     // The backend is the runner's child.
     pid_t backend = -1;

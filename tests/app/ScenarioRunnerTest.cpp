@@ -82,8 +82,9 @@ TEST(ScenarioRunner, TokenizesQuotesAndEscapes) {
 }
 
 TEST(ScenarioRunner, CountsChecksAndReportsFailuresByLine) {
-    const std::string out = RunScript("prefs set int Money 5\nexpect prefs Money 5\nexpect prefs Money 6\n"
-                                      "expect active NoSuchObject true\n");
+    const std::string out = RunScript(
+        "prefs set int Money 5\nexpect prefs Money 5\nexpect prefs Money 6\n"
+        "expect active NoSuchObject true\n");
     EXPECT_TRUE(Has(out, "FAIL script:3: expected prefs Money = \"6\", got \"5\"")) << out;
     EXPECT_TRUE(Has(out, "FAIL script:4: expected NoSuchObject active true, got no object")) << out;
     EXPECT_TRUE(Has(out, "1 passed, 2 failed")) << out;
@@ -136,7 +137,8 @@ TEST(ScenarioRunner, RefusesWhatItDoesNotUnderstand) {
         {"expect log a\rb", "stray carriage return"},
     };
     for (const Case& c : cases) {
-        const std::string out = RunScript(std::string("prefs set int Money 5\nexpect prefs Money 5\n") + c.line);
+        const std::string out =
+            RunScript(std::string("prefs set int Money 5\nexpect prefs Money 5\n") + c.line);
         EXPECT_TRUE(Has(out, std::string("FAIL script:3: ") + c.message)) << c.line << "\n" << out;
         EXPECT_TRUE(Has(out, "0 passed, 1 failed")) << c.line << "\n" << out;
     }
@@ -147,17 +149,21 @@ TEST(ScenarioRunner, RefusesWhatItDoesNotUnderstand) {
 TEST(ScenarioRunner, SetUpCommandsComeBeforeTheRun) {
     for (const char* late : {"seed 3", "data-dir /tmp/somewhere", "backend local"}) {
         const std::string out = RunScript(std::string("prefs set int Money 5\n") + late);
-        EXPECT_TRUE(Has(out, std::string("FAIL script:2: ") + std::string(late).substr(0, std::string(late).find(' ')) +
+        EXPECT_TRUE(Has(out, std::string("FAIL script:2: ") +
+                                 std::string(late).substr(0, std::string(late).find(' ')) +
                                  " must come before the first command that runs the game (line 1)"))
             << out;
     }
+    EXPECT_TRUE(Has(RunScript("backend local\ndata-dir /tmp/somewhere"),
+                    "FAIL script:2: data-dir must come before backend local"));
     // The frame time may change at any point.
     EXPECT_TRUE(Has(RunScript("scene empty\nframe-time 0.5\nseconds 1\n"), "0 passed, 0 failed"));
 }
 
 TEST(ScenarioRunner, SeedAndDataDirMeanTheSameBeforeAnyScene) {
     tests::TempDir dir;
-    const std::string out = RunScript("seed 7\ndata-dir " + dir.path() + "\nprefs set int Money 5\n" + kFight);
+    const std::string out =
+        RunScript("seed 7\ndata-dir " + dir.path() + "\nprefs set int Money 5\n" + kFight);
     EXPECT_TRUE(std::filesystem::exists(dir.File("save.db"))) << out;
     EXPECT_EQ(HashLine(out), HashLine(RunScript(std::string("seed 7\nprefs set int Money 5\n") + kFight)));
 }
@@ -180,7 +186,8 @@ TEST(ScenarioRunner, AnEmptyScriptOrAFolderIsAnError) {
     tests::TempDir dir;
     std::ofstream(dir.File("empty.scn")) << "# only a comment\n\n";
     std::ofstream(dir.File("nothing.scn"));
-    for (const std::string& path : {dir.File("empty.scn"), dir.File("nothing.scn"), dir.path(), dir.File("absent.scn")}) {
+    for (const std::string& path :
+         {dir.File("empty.scn"), dir.File("nothing.scn"), dir.path(), dir.File("absent.scn")}) {
         std::ostringstream out;
         ScenarioRunner runner(testing_support::GameContent(), {}, out);
         EXPECT_FALSE(runner.RunFile(path)) << path;
@@ -226,7 +233,8 @@ TEST(ScenarioRunner, PinnedStateHashOfAFixtureFight) {
     std::ostringstream out;
     ScenarioRunner runner(content, {}, out);
     EXPECT_FALSE(runner.RunText(fight + "expect hash 0123456789ABCDEF"));
-    EXPECT_TRUE(Has(out.str(), std::string("FAIL script:5: expected hash 0123456789abcdef, got ") + kPinnedFightHash))
+    EXPECT_TRUE(
+        Has(out.str(), std::string("FAIL script:5: expected hash 0123456789abcdef, got ") + kPinnedFightHash))
         << out.str();
 }
 
@@ -247,7 +255,8 @@ expect prefs PrivateCode wrong
     ASSERT_GE(code.size(), 8u) << out.str();
     const std::string report = out.str();
     EXPECT_FALSE(Has(report, code)) << report;
-    EXPECT_TRUE(Has(report, "connPHP.sqlData = (hidden, " + std::to_string(code.size()) + " characters)")) << report;
+    EXPECT_TRUE(Has(report, "connPHP.sqlData = (hidden, " + std::to_string(code.size()) + " characters)"))
+        << report;
     EXPECT_TRUE(Has(report, "Text.text = Private Code: (hidden)")) << report;
     EXPECT_TRUE(Has(report, "pref PrivateCode = text (hidden, ")) << report;
     EXPECT_TRUE(Has(report, "connPHP.sqlData = \"wrong\", got (hidden, ")) << report;
@@ -255,7 +264,8 @@ expect prefs PrivateCode wrong
     EXPECT_TRUE(Has(report, "expected prefs PrivateCode = \"wrong\", got (hidden, ")) << report;
     EXPECT_TRUE(Has(report, "1 passed, 3 failed")) << report;
     // What the player sees is left as it is.
-    EXPECT_EQ(runner.runtime().FindPath("privateCode")->GetComponent<engine::Text>()->text, "Private Code: " + code);
+    EXPECT_EQ(runner.runtime().FindPath("privateCode")->GetComponent<engine::Text>()->text,
+              "Private Code: " + code);
 }
 
 // Every registration gets another private code; the play, and so the hash, is the same.
