@@ -169,13 +169,16 @@ struct Param {
     bool optional = false;
 };
 
-// One entry per command: its words, what its parameters must be and its handler. `setup`
-// commands come before the first command that runs the game, as only there they can take effect.
+// Where a command may stand. Set-up commands come before the first command that runs the game,
+// as only there they can take effect; that first command starts the runtime.
+enum class Phase { SetUp, Anywhere, Run };
+
+// One entry per command: its words, what its parameters must be and its handler.
 struct ScenarioRunner::Command {
     std::string name;  // one word, or two for a command with sub-commands ("expect prefs")
     std::vector<Param> params;
     void (ScenarioRunner::*run)(const std::vector<std::string>&);
-    bool setup = false;
+    Phase phase = Phase::Run;
 
     std::string Usage() const {
         std::string u = name;
@@ -263,10 +266,10 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
     const Param object{"OBJECT"};
     const Param trueFalse{"true|false", Arg::Choice};
     static const std::vector<Command> kCommands = {
-        {"seed", {{"N", Arg::Seed}}, &R::CmdSeed, true},
-        {"data-dir", {{"DIR"}}, &R::CmdDataDir, true},
-        {"backend", {{"URL|local"}}, &R::CmdBackend, true},
-        {"frame-time", {{"T", Arg::FrameTime}}, &R::CmdFrameTime, true},
+        {"seed", {{"N", Arg::Seed}}, &R::CmdSeed, Phase::SetUp},
+        {"data-dir", {{"DIR"}}, &R::CmdDataDir, Phase::SetUp},
+        {"backend", {{"URL|local"}}, &R::CmdBackend, Phase::SetUp},
+        {"frame-time", {{"T", Arg::FrameTime}}, &R::CmdFrameTime, Phase::Anywhere},
         {"prefs clear", {}, &R::CmdPrefs},
         {"prefs set", {{"int|float|text", Arg::Choice}, {"KEY"}, {"VALUE"}}, &R::CmdPrefs},
         {"scene", {{"NAME|empty"}}, &R::CmdScene},
@@ -460,7 +463,7 @@ bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std
             Fail(c->name + ": " + error);
             continue;
         }
-        if (c->setup && !startedAt.empty() && c->name != "frame-time") {
+        if (c->phase == Phase::SetUp && !startedAt.empty()) {
             Fail(c->name + " must come before the first command that runs the game (" + startedAt + ")");
             continue;
         }
@@ -470,7 +473,7 @@ bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std
             continue;
         }
         if (c->name == "backend" && words[1] == "local") localBackend = true;
-        if (!c->setup && startedAt.empty()) startedAt = "line " + std::to_string(number);
+        if (c->phase == Phase::Run && startedAt.empty()) startedAt = "line " + std::to_string(number);
         try {
             if (c->name == "frame-time") frameTime = Number(words[1]);
             if (c->name == "seconds") FramesFor(Number(words[1]), frameTime);
@@ -495,9 +498,8 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
             for (const Line& line : lines) {
                 ThrowIfStopped();
                 _where = line.where;
-                _command = line.command;
                 try {
-                    if (!line.command->setup) runtime();
+                    if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
                 } catch (const std::exception& e) {
                     Fail(line.command->name + ": " + e.what());

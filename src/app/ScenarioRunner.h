@@ -135,7 +135,6 @@ private:
     int _passed = 0;
     int _failed = 0;
     std::string _where;  // "file:line" of the current command
-    const Command* _command = nullptr;
 };
 
 }  // namespace game

@@ -178,6 +178,14 @@ TEST(ScenarioRunner, ARefusedFrameTimeIsNotApplied) {
     EXPECT_EQ(runner.runtime().time().frameCount, 61u) << out.str();
 }
 
+// An array index is bounded like a count: a typo must not allocate gigabytes.
+TEST(ScenarioRunner, AnArrayIndexHasAMaximum) {
+    const std::string out = RunScript("scene MainMenu\nset MenuManager DSGVO illegalChars[20000000] x\n"
+                                      "set MenuManager DSGVO illegalChars[100001] x\n");
+    EXPECT_TRUE(Has(out, "FAIL script:2: set: bad field illegalChars[20000000]")) << out;
+    EXPECT_TRUE(Has(out, "FAIL script:3: set: bad field illegalChars[100001]")) << out;
+}
+
 TEST(ScenarioRunner, WindowsLineEndsAreLineEnds) {
     EXPECT_TRUE(Has(RunScript("prefs set int Money 5\r\nexpect prefs Money 5\r\n"), "1 passed, 0 failed"));
 }
