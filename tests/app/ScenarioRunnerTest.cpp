@@ -180,8 +180,9 @@ TEST(ScenarioRunner, ARefusedFrameTimeIsNotApplied) {
 
 // An array index is bounded like a count: a typo must not allocate gigabytes.
 TEST(ScenarioRunner, AnArrayIndexHasAMaximum) {
-    const std::string out = RunScript("scene MainMenu\nset MenuManager DSGVO illegalChars[20000000] x\n"
-                                      "set MenuManager DSGVO illegalChars[100001] x\n");
+    const std::string out = RunScript(
+        "scene MainMenu\nset MenuManager DSGVO illegalChars[20000000] x\n"
+        "set MenuManager DSGVO illegalChars[100001] x\n");
     EXPECT_TRUE(Has(out, "FAIL script:2: set: bad field illegalChars[20000000]")) << out;
     EXPECT_TRUE(Has(out, "FAIL script:3: set: bad field illegalChars[100001]")) << out;
 }
