@@ -10,6 +10,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Value.h"
 #include "platform/resources/AnimationLibrary.h"
+#include "platform/synth/ClipLibrary.h"
 
 namespace engine {
 
@@ -45,6 +46,9 @@ public:
     std::string name;
     std::string file;
     std::vector<Node> nodes;
+
+    // "Root/Child/Leaf" of node index, for messages.
+    std::string Path(std::size_t index) const;
 };
 
 // All templates and scenes of one content folder, validated. Shared read-only by runtimes.
@@ -66,11 +70,14 @@ public:
     std::vector<std::string> TemplateNames() const;
     // Animation state machines from content/animations/*.json.
     const AnimationLibrary& animations() const { return _animations; }
+    // Audio clips from content/sounds/*.json.
+    const ClipLibrary& clips() const { return _clips; }
 
     // For tests and tools that build content in code.
     Template& AddTemplate(const std::string& name);
     Template& AddScene(const std::string& name);
     AnimationLibrary& animations() { return _animations; }
+    ClipLibrary& clips() { return _clips; }
 
 private:
     friend class ContentLoader;
@@ -79,6 +86,7 @@ private:
     std::map<std::string, std::unique_ptr<Template>> _templates;
     std::map<std::string, std::unique_ptr<Template>> _scenes;
     AnimationLibrary _animations;
+    ClipLibrary _clips;
 };
 
 }  // namespace engine

@@ -306,13 +306,6 @@ private:
     bool _ok = true;
 };
 
-std::string NodePath(const Template& t, std::size_t index) {
-    std::string path = t.nodes[index].name;
-    for (int p = t.nodes[index].parent; p >= 0; p = t.nodes[static_cast<std::size_t>(p)].parent)
-        path = t.nodes[static_cast<std::size_t>(p)].name + "/" + path;
-    return path;
-}
-
 }  // namespace
 
 void AnimationLibrary::LoadDirectory(const std::string& directory, std::vector<ContentError>& errors) {
@@ -355,7 +348,7 @@ void AnimationLibrary::CheckAnimators(const Content& content, std::vector<Conten
                 if (!comp.type->IsA("Animator")) continue;
                 for (const auto& [field, value] : comp.fields)
                     if (field->name == "controller" && !value.s.empty() && !Find(value.s))
-                        errors.push_back({t.file, NodePath(t, n), comp.type->name + ".controller",
+                        errors.push_back({t.file, t.Path(n), comp.type->name + ".controller",
                                           "unknown animation controller \"" + value.s + "\""});
             }
     };
