@@ -3,6 +3,7 @@
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
@@ -29,6 +30,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Animator>();
     r.Register<AnimationEventRelay>();
     r.Register<CharacterRig>();
+    r.Register<ParticleBurst>();
     r.Register<Window>();
     // Bases before the types that take over their tables.
     r.Register<Collider>();
