@@ -116,7 +116,9 @@ private:
         }
         std::istringstream words(j["notes"].get<std::string>());
         std::string word;
+        bool any = false;
         while (words >> word) {
+            any = true;
             const std::size_t colon = word.find(':');
             SynthNote note;
             if (!ParseNoteName(word.substr(0, colon), note.midi)) {
@@ -138,7 +140,7 @@ private:
             }
             track.notes.push_back(note);
         }
-        if (track.notes.empty()) Error(at, "a track needs at least one note");
+        if (!any) Error(at, "a track needs at least one note");
     }
 
     SynthClip& _out;
