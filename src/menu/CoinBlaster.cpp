@@ -1,13 +1,10 @@
 #include "menu/CoinBlaster.h"
 
+#include "level/LevelNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 
 namespace game {
-
-namespace {
-constexpr const char* OBJ_PLAYER = "Player";
-}
 
 void CoinBlaster::Reflect(engine::TypeBuilder<CoinBlaster>& b) {
     b.Field("coinBurst", &CoinBlaster::coinBurst)

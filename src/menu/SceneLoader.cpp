@@ -1,5 +1,6 @@
 #include "menu/SceneLoader.h"
 
+#include "level/LevelNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "state/Constants.h"
@@ -13,9 +14,6 @@ namespace {
 constexpr const char* MENU_TYPE = "GUIManagerMenu";
 constexpr const char* MENU_MODE = "mode";
 constexpr const char* MENU_ENEMY_TYPE = "selectedEnemyType";
-
-constexpr const char* SCENE_ARC_ENDLESS = "ArcEndless";
-constexpr const char* SCENE_ARC_TOWER = "ArcTower";
 
 // An int field of a component, or 0 (the menu's value when its scene starts) when there is none.
 int IntField(const engine::Component* c, const char* field) {

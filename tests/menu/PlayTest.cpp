@@ -32,7 +32,8 @@ std::vector<Stage> WorldTour() {
     const char* words[] = {"Skeletons", "Mummies", "Zombies", "Wolves"};
     for (int kind = 0; kind < 4; ++kind)
         for (int stage = 1; stage <= 10; ++stage)
-            out.push_back({"Level" + std::to_string(stage) + words[kind], kind, 1 + 2 * kind + (stage - 1) / 2});
+            out.push_back(
+                {"Level" + std::to_string(stage) + words[kind], kind, 1 + 2 * kind + (stage - 1) / 2});
     return out;
 }
 
@@ -108,7 +109,8 @@ TEST_P(WorldTourStage, IsWinnable) {
         auto rt = Arrive(s.scene, s.kind, s.playerLevel, seed);
         const float took = Fight(*rt, 240.f);
         RecordProperty("seconds" + std::to_string(seed), std::to_string(static_cast<int>(took)));
-        EXPECT_GT(took, 0.f) << "killed " << rt->Find("GameManager")->GetComponent<game::LevelManager>()->getKilledEnemies();
+        EXPECT_GT(took, 0.f)
+            << "killed " << rt->Find("GameManager")->GetComponent<game::LevelManager>()->getKilledEnemies();
     }
 }
 

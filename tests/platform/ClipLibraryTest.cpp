@@ -12,8 +12,8 @@
 namespace {
 
 TEST(ClipLibrary, NoteNames) {
-    const std::pair<const char*, int> good[] = {{"C4", 60}, {"A4", 69}, {"F#3", 54}, {"Bb5", 82}, {"c0", 12},
-                                                {"G9", 127}, {"r", -1}, {"-", -1}};
+    const std::pair<const char*, int> good[] = {{"C4", 60}, {"A4", 69},  {"F#3", 54}, {"Bb5", 82},
+                                                {"c0", 12}, {"G9", 127}, {"r", -1},   {"-", -1}};
     for (const auto& [text, midi] : good) {
         int got = 0;
         EXPECT_TRUE(engine::ParseNoteName(text, got)) << text;
@@ -117,7 +117,8 @@ TEST(ClipLibrary, GameContentHasElevenDistinctSoundtracks) {
         EXPECT_GT(c->DurationSeconds(), 5.f) << i;
         std::string notes;
         for (const auto& t : c->tracks)
-            for (const auto& n : t.notes) notes += std::to_string(n.midi) + ":" + std::to_string(n.beats) + " ";
+            for (const auto& n : t.notes)
+                notes += std::to_string(n.midi) + ":" + std::to_string(n.beats) + " ";
         tunes.insert(std::to_string(c->tempo) + notes);
     }
     EXPECT_EQ(tunes.size(), 11u);

@@ -1,16 +1,14 @@
 #include "platform/synth/ClipLibrary.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/base/Files.h"
+
 namespace engine {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -152,18 +150,8 @@ private:
 }  // namespace
 
 void ClipLibrary::LoadDirectory(const std::string& directory, std::vector<ClipError>& errors) {
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(directory, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        LoadText(f.stem().string(), ss.str(), "sounds/" + f.filename().string(), errors);
-    }
+    for (const TextFile& f : ReadJsonFiles(directory))
+        LoadText(f.stem, f.text, "sounds/" + f.fileName, errors);
 }
 
 const SynthClip* ClipLibrary::LoadText(const std::string& name, const std::string& text,
