@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "menu/Clouding.h"
@@ -241,6 +242,34 @@ TEST(RotateObjects, SwingsBetweenPlusAndMinusTheAmplitude) {
     rt->Step(kFrame);
     EXPECT_TRUE(swing.dir);
     EXPECT_GT(signedZ(), lowest);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's coin blaster: bursts come every 1.5 to 3 seconds and each one removes itself after
+// its 1.2 seconds, so the menu never piles them up.
+TEST(CoinBlaster, GameTemplateBurstsAndCleansUp) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->LoadEmptyScene("MainMenu");
+    rt->CreateObject("Player").SetPosition({-4.f, 0.f, 0.f});
+    rt->Instantiate(*rt->content().FindTemplate("CoinBlaster"));
+    std::size_t most = 0;
+    std::set<std::uint64_t> seen;  // ids: a removed burst's memory may hold the next one
+    for (int frame = 0; frame < 60 * 20; ++frame) {
+        rt->Step(kFrame);
+        const auto bursts = Live(*rt, "CoinBurst");
+        most = std::max(most, bursts.size());
+        for (const GameObject* b : bursts) {
+            seen.insert(b->id());
+            EXPECT_GE(b->position().x, -6.f - 1e-4);
+            EXPECT_LE(b->position().x, -2.f + 1e-4);
+        }
+    }
+    EXPECT_GE(seen.size(), 7u);   // 20 s / 3 s at the longest pause
+    EXPECT_LE(seen.size(), 14u);  // 20 s / 1.5 s, plus the first frame's
+    EXPECT_EQ(most, 1u);
 }
 
 }  // namespace
