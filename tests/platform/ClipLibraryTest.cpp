@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "platform/core/Content.h"
 #include "platform/synth/ClipLibrary.h"
+#include "platform/synth/Synthesizer.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
@@ -124,6 +127,52 @@ TEST(ClipLibrary, GameContentHasElevenDistinctSoundtracks) {
     EXPECT_EQ(tunes.size(), 11u);
     for (const char* sfx : {"Coin", "XP", "Fire", "Lightning", "Water", "LevelUp", "Hit"})
         EXPECT_NE(clips.Find(sfx), nullptr) << sfx;
+}
+
+}  // namespace
+
+namespace {
+
+float Peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    float peak = 0.f;
+    for (std::size_t i = from; i < to && i < s.size(); ++i) peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+// A note, a rest and a note at 60 beats a minute: one second each, the rest silent once the
+// first note has released; the samples stay in range; the same clip renders the same.
+TEST(Synthesizer, RendersNotesRestsAndReleases) {
+    engine::SynthClip clip;
+    clip.tempo = 60.f;
+    engine::SynthTrack t;
+    t.waveform = engine::Waveform::Square;
+    t.envelope = {0.01f, 0.1f, 0.5f, 0.2f};
+    t.notes = {{69, 1.f}, {engine::SynthNote::REST, 1.f}, {57, 1.f}};
+    clip.tracks.push_back(t);
+    constexpr int rate = 8000;
+    const auto samples = engine::Synthesize(clip, rate);
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(3.2 * rate));
+    EXPECT_NEAR(Peak(samples, 0, rate), 1.f, 1e-3);
+    EXPECT_GT(Peak(samples, rate, rate + 800), 0.f);       // releasing
+    EXPECT_EQ(Peak(samples, rate + 1700, 2 * rate), 0.f);  // the rest
+    EXPECT_NEAR(Peak(samples, 2 * rate + 1000, 3 * rate), 0.5f, 1e-3);  // sustain
+    // 440 Hz: 440 rises through zero in the first second.
+    int rises = 0;
+    for (int i = 1; i < rate; ++i) rises += samples[i - 1] <= 0.f && samples[i] > 0.f;
+    EXPECT_NEAR(rises, 440, 2);
+    EXPECT_EQ(engine::Synthesize(clip, rate), samples);
+    for (float s : samples) ASSERT_TRUE(s >= -1.f && s <= 1.f);
+}
+
+TEST(Synthesizer, EveryClipOfTheGameRendersAudibly) {
+    const auto& clips = testing_support::GameContent()->clips();
+    for (const std::string& name : clips.Names()) {
+        SCOPED_TRACE(name);
+        const engine::SynthClip* clip = clips.Find(name);
+        const auto samples = engine::Synthesize(*clip, 8000);
+        EXPECT_GE(samples.size(), static_cast<std::size_t>(clip->DurationSeconds() * 8000));
+        EXPECT_GT(Peak(samples, 0, samples.size()), 0.05f);
+    }
 }
 
 }  // namespace
