@@ -1,7 +1,11 @@
 #include "app/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
+#include "menu/MenuTypes.h"
+#include "menu/ShopTypes.h"
+#include "menu/SceneryTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Reflection.h"
@@ -14,6 +18,10 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterLevelTypes(*registry);
     RegisterCharacterTypes(*registry);
     RegisterOnlineTypes(*registry);
+    RegisterMenuTypes(*registry);
+    RegisterAdsTypes(*registry);
+    RegisterShopTypes(*registry);
+    RegisterSceneryTypes(*registry);
     return registry;
 }
 

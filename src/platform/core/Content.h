@@ -11,6 +11,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Value.h"
 #include "platform/resources/AnimationLibrary.h"
+#include "platform/sprites/SpriteLibrary.h"
+#include "platform/synth/ClipLibrary.h"
 
 namespace engine {
 
@@ -37,6 +39,9 @@ public:
     std::string name;
     std::string file;
     std::vector<Node> nodes;
+
+    // "Root/Child/Leaf" of node index, for messages.
+    std::string Path(std::size_t index) const;
 };
 
 // All templates and scenes of one content folder, validated. Shared read-only by runtimes.
@@ -44,8 +49,9 @@ class Content {
 public:
     explicit Content(std::shared_ptr<const TypeRegistry> types) : _types(std::move(types)) {}
 
-    // Loads content/templates/*.json and content/scenes/*.json. Every problem found is added to
-    // errors; content with errors must not be run. The loader (content/) implements it.
+    // Loads content/sprites/*.json, content/templates/*.json, content/scenes/*.json and
+    // content/animations/*.json. Every problem found is added to errors; content with errors
+    // must not be run. The loader (content/) implements it.
     static std::shared_ptr<Content> Load(const std::string& directory,
                                          std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);
@@ -58,11 +64,17 @@ public:
     std::vector<std::string> TemplateNames() const;
     // Animation state machines from content/animations/*.json.
     const AnimationLibrary& animations() const { return _animations; }
+    // Sprites and atlases from content/sprites/*.json.
+    const SpriteLibrary& sprites() const { return _sprites; }
+    // Audio clips from content/sounds/*.json.
+    const ClipLibrary& clips() const { return _clips; }
 
     // For tests and tools that build content in code.
     Template& AddTemplate(const std::string& name);
     Template& AddScene(const std::string& name);
     AnimationLibrary& animations() { return _animations; }
+    SpriteLibrary& sprites() { return _sprites; }
+    ClipLibrary& clips() { return _clips; }
 
 private:
     friend class ContentLoader;
@@ -71,6 +83,8 @@ private:
     std::map<std::string, std::unique_ptr<Template>> _templates;
     std::map<std::string, std::unique_ptr<Template>> _scenes;
     AnimationLibrary _animations;
+    SpriteLibrary _sprites;
+    ClipLibrary _clips;
 };
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
+#include "platform/net/BackgroundDownloader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemorySaveStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/urls/RecordingUrlOpener.h"
 
 namespace engine {
 
@@ -51,10 +54,15 @@ Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std:
       _store(std::move(services.store)),
       _http(std::move(services.http)),
       _audio(std::move(services.audio)),
+      _ads(std::move(services.ads)),
+      _urls(std::move(services.urls)),
+      _downloads(std::make_unique<BackgroundDownloader>(std::move(services.downloadClients))),
       _random(seed) {
     if (!_store) _store = std::make_unique<MemorySaveStore>();
     if (!_http) _http = std::make_unique<OfflineHttpClient>();
     if (!_audio) _audio = std::make_unique<RecordingAudioOutput>();
+    if (!_ads) _ads = std::make_unique<LocalAdService>();
+    if (!_urls) _urls = std::make_unique<RecordingUrlOpener>();
     for (SubsystemFactory make : types().subsystems()) _systems.push_back(make(*this));
 }
 
@@ -368,6 +376,30 @@ std::vector<GameObject*> Runtime::FindAllNamed(const std::string& name) const {
     return it == _byName.end() ? std::vector<GameObject*>{} : it->second;
 }
 
+GameObject* Runtime::FindPath(const std::string& path) const {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const auto slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    for (const auto& part : parts)
+        if (part.empty()) return nullptr;
+    if (parts.size() == 1) return FindAny(path);
+    GameObject* fallback = nullptr;
+    for (GameObject* candidate : FindAllNamed(parts.back())) {
+        if (candidate->destroyed()) continue;
+        const GameObject* o = candidate->parent();
+        std::size_t k = parts.size() - 1;
+        for (; k > 0 && o && o->name() == parts[k - 1]; --k) o = o->parent();
+        if (k > 0) continue;
+        if (candidate->activeInHierarchy()) return candidate;
+        if (!fallback) fallback = candidate;
+    }
+    return fallback;
+}
+
 GameObject* Runtime::FindWithTag(const std::string& tag) const {
     auto it = _byTag.find(tag);
     if (it == _byTag.end()) return nullptr;
@@ -415,6 +447,8 @@ void Runtime::Step(float realDelta) {
     _time.unscaledTime += realDelta;
     _time.time += _time.deltaTime;
 
+    // The ad service's callbacks arrive here, between the previous frame and this one.
+    _ads->Advance(realDelta, _time.deltaTime);
     RunPendingStarts();
     for (auto& s : _systems) s->StepTriggers();
     // Index loops: components added during the walk are appended and wait for their Start.
@@ -462,8 +496,11 @@ bool Runtime::CallOperation(Component& target, const std::string& op, const Valu
 }
 
 bool Runtime::Invoke(const Binding& binding) {
-    GameObject* target = binding.target.get();
-    if (!target) return false;
+    GameObject* target = binding.targetName.empty() ? binding.target.get() : Find(binding.targetName);
+    if (!target) {
+        if (!binding.targetName.empty()) _log.Write("No object " + binding.targetName);
+        return false;
+    }
     Component* c = target->GetComponent(binding.component);
     if (!c) {
         _log.Write("No component " + binding.component + " on " + target->name());
