@@ -97,7 +97,6 @@ struct DesktopGame::Impl {
         vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath);
         drawer = std::make_unique<engine::SceneDrawer>(*painter);
-        drawer->SetHelpLine(KeyMap::HelpLine());
         Resized();
         SDL_StartTextInput();
     }
@@ -284,7 +283,6 @@ bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& opt
             engine::SdlPainter painter(renderer, options.fontPath);
             painter.SetViewport(engine::Canvas::Fit(options.width, options.height));
             engine::SceneDrawer drawer(painter);
-            drawer.SetHelpLine(KeyMap::HelpLine());
             drawer.Draw(runtime, nullptr, {});
             SDL_RenderPresent(renderer);
             engine::RgbaImage image;

@@ -14,6 +14,7 @@ namespace game {
 
 namespace {
 
+constexpr int SampleRate = 44100;
 constexpr int MusicChannel = 0;
 constexpr int Channels = 16;
 
@@ -33,7 +34,7 @@ struct MixerAudioOutput::Clip {
 MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(clips) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error(std::string("no audio: ") + SDL_GetError());
-    if (Mix_OpenAudio(engine::Synthesizer::SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         throw std::runtime_error(std::string("no audio device: ") + Mix_GetError());
     }
@@ -47,7 +48,14 @@ MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(cl
             const engine::SynthClip* clip = _clips.Find(name);
             if (!clip) continue;
             auto out = std::make_unique<Clip>();
-            out->pcm = engine::Synthesizer::Render(*clip);
+            // Mono samples in [-1, 1] to the device's 16-bit stereo.
+            const std::vector<float> mono = engine::Synthesize(*clip, SampleRate);
+            out->pcm.resize(mono.size() * 2);
+            for (std::size_t i = 0; i < mono.size(); ++i) {
+                const auto s = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+                out->pcm[2 * i] = s;
+                out->pcm[2 * i + 1] = s;
+            }
             out->loops = clip->loop;
             std::lock_guard lock(_mutex);
             _ready[name] = std::move(out);
