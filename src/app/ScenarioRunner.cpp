@@ -7,7 +7,9 @@
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
+#include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -32,6 +34,11 @@ using engine::GameObject;
 using engine::Value;
 
 namespace {
+
+// The run cannot go on at all (its data folder is another copy's): it ends at once.
+struct RunRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 bool ParseLong(const std::string& s, long& out) {
     char* end = nullptr;
@@ -101,6 +108,7 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     _runtime.reset();
+    _dataDirLock.reset();
     _backend.Stop();
     if (_ownsDataDir) {
         std::error_code ec;
@@ -156,13 +164,22 @@ engine::Runtime& ScenarioRunner::runtime() {
         _runtime->SetSetting("dataDir", _dataDir);
         if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
         if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
-        OpenStore();
+        try {
+            OpenStore();
+        } catch (...) {
+            _runtime.reset();  // no run on a folder that is not ours
+            throw;
+        }
     }
     return *_runtime;
 }
 
 void ScenarioRunner::OpenStore() {
-    fs::create_directories(_dataDir);
+    // One copy of the game per data folder: a second one would race this one for the save file.
+    _dataDirLock.reset();
+    std::string error;
+    _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
+    if (!_dataDirLock) throw RunRefused(error);
     auto store = engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
     if (store) _runtime->ReplaceStore(std::move(store));
     _runtime->SetSetting("dataDir", _dataDir);
@@ -196,6 +213,9 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
         if (words.empty()) continue;
         try {
             Execute(words);
+        } catch (const RunRefused& e) {
+            Fail(e.what());
+            break;
         } catch (const std::exception& e) {
             Fail(words[0] + ": " + e.what());
         }

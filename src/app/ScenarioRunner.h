@@ -9,6 +9,7 @@
 
 namespace engine {
 class Content;
+class DataDirLock;
 class GameObject;
 class Runtime;
 class Component;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<engine::Runtime> _runtime;
     LocalBackend _backend;
     std::string _dataDir;
+    std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
     bool _ownsDataDir = false;
     float _frameTime = 1.f / 60.f;
     int _passed = 0;

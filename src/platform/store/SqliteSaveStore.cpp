@@ -183,12 +183,14 @@ SqliteSaveStore::SqliteSaveStore(std::string path, Log& log) : _path(std::move(p
 SqliteSaveStore::~SqliteSaveStore() {
     if (_ready) {
         const std::size_t unsaved = _pending.size() + (_pendingDeleteAll ? 1 : 0);
+        // One last full wait; a file still refusing then is busy for the checkpoint as well.
         sqlite3_busy_timeout(_db, kBusyMs);
-        if (unsaved > 0 && !Flush("the last changes")) {
+        if (Flush("the last changes")) {
+            Checkpoint();
+        } else {
             _log.Write("Save store: " + std::to_string(unsaved) + " change" + (unsaved == 1 ? "" : "s") +
                        " could not be saved to " + _path);
         }
-        Checkpoint();
     }
     sqlite3_finalize(_set);
     sqlite3_finalize(_deleteAll);
