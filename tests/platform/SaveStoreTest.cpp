@@ -625,6 +625,15 @@ const LockedFileCase kLockedFiles[] = {
     {"ReadOnlyAndDamaged", [](const std::string& p) { WriteFile(p, std::string(5000, 'z')); }, 0444, false,
      "is damaged"},
     {"Unreadable", [](const std::string& p) { MakeOwnStore(p, 3); }, 0000, false, "cannot be read"},
+    // A copy on a read-only medium: no log beside it, and none can be made.
+    {"ReadOnlyFolderWithoutLog",
+     [](const std::string& p) {
+         MakeOwnStore(p, 3);
+         fs::remove(p + "-wal");
+         fs::remove(p + "-shm");
+         ::chmod(fs::path(p).parent_path().c_str(), 0555);
+     },
+     0444, true, "cannot be written"},
 };
 
 class LockedFileTest : public SqliteSaveStoreTest, public ::testing::WithParamInterface<LockedFileCase> {};
@@ -658,6 +667,7 @@ TEST_P(LockedFileTest, IsNeverMovedAndNotWritten) {
             EXPECT_EQ(log.Lines().size(), 1u);
         }
     }
+    ::chmod(dir.path().c_str(), 0700);
     EXPECT_TRUE(DamagedCopies().empty());
     EXPECT_EQ(ModeOf(path), c.mode);
     EXPECT_TRUE(ReadFile(path) == before);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +52,23 @@ bool Exists(const std::string& path) {
 bool IsEmptyFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// "file:" and the path with every byte that could mean something in a URI escaped.
+std::string FileUri(const std::string& path, const std::string& query) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        const bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?" + query;
 }
 
 int Exec(sqlite3* db, const char* sql) {
@@ -258,6 +276,31 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitFile(std::string& reason) {
     // checkpoints a good one itself.
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(_db, kBusyMs);
+    if (_readOnly) return InitReadOnly(reason);
+    return OpenResult::Ok;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::InitReadOnly(std::string& reason) {
+    // A file in write-ahead mode needs its shared-memory file, which a read-only folder may lack
+    // and cannot get. With no log beside it there is nothing beyond the file itself to read, so
+    // it is read as a file that never changes.
+    const int rc = QueryText(_db, "PRAGMA schema_version", reason);
+    reason.clear();
+    const int primary = rc & 0xff;
+    if (rc == SQLITE_OK || (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN)) return OpenResult::Ok;
+    if (Exists(_path + "-wal") && !IsEmptyFile(_path + "-wal")) {
+        reason = sqlite3_errmsg(_db);
+        return OpenResult::Failed;
+    }
+    sqlite3_close(_db);
+    _db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (int open = sqlite3_open_v2(FileUri(_path, "immutable=1").c_str(), &_db, flags, nullptr);
+        open != SQLITE_OK) {
+        reason = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(open);
+        return IsDamage(open) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(_db, 1);
     return OpenResult::Ok;
 }
 

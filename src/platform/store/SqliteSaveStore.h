@@ -55,6 +55,7 @@ private:
     // Opens the file at _path; on failure reason says why.
     OpenResult Init(std::string& reason);
     OpenResult InitFile(std::string& reason);
+    OpenResult InitReadOnly(std::string& reason);
     OpenResult InitSchema(std::string& reason);
     OpenResult Load(std::string& reason);
     void Persist(const Entry& entry);
