@@ -284,8 +284,8 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitReadOnly(std::string& reason) {
     // A file in write-ahead mode needs its shared-memory file, which a read-only folder may lack
     // and cannot get. With no log beside it there is nothing beyond the file itself to read, so
     // it is read as a file that never changes.
-    const int rc = QueryText(_db, "PRAGMA schema_version", reason);
-    reason.clear();
+    std::string version;
+    const int rc = QueryText(_db, "PRAGMA schema_version", version);
     const int primary = rc & 0xff;
     if (rc == SQLITE_OK || (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN)) return OpenResult::Ok;
     if (Exists(_path + "-wal") && !IsEmptyFile(_path + "-wal")) {
