@@ -11,10 +11,12 @@
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/NumberText.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -43,6 +45,11 @@ using engine::GameObject;
 using engine::Value;
 
 namespace {
+
+// The run cannot go on at all (its data folder is another copy's): it ends at once.
+struct RunRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The saved values a dump, a failure message or the state hash never shows.
 const std::vector<std::string> kSecretKeys = {KEY_PRIVATE_CODE};
@@ -350,6 +357,7 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     _runtime.reset();
+    _dataDirLock.reset();
     _backend.Stop();
     if (_ownsDataDir) {
         std::error_code ec;
@@ -403,6 +411,10 @@ engine::Runtime& ScenarioRunner::runtime() {
         _urls = urls.get();
         services.ads = std::move(ads);
         services.urls = std::move(urls);
+        // One copy of the game per data folder: a second one would race this one for the save file.
+        std::string error;
+        _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
+        if (!_dataDirLock) throw RunRefused(error);
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
         auto store =
             engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
@@ -422,9 +434,8 @@ void ScenarioRunner::EnsureDataDir() {
         _ownsDataDir = true;
         return;
     }
-    std::error_code ec;
-    if (fs::create_directories(_dataDir, ec)) fs::permissions(_dataDir, fs::perms::owner_all, ec);
-    if (ec) throw std::runtime_error("cannot create " + _dataDir + ": " + ec.message());
+    std::string reason;
+    if (!engine::MakePrivateFolder(_dataDir, reason)) throw std::runtime_error("cannot create " + reason);
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
@@ -520,6 +531,9 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
                 try {
                     if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
+                } catch (const RunRefused& e) {
+                    Fail(e.what());
+                    break;
                 } catch (const std::exception& e) {
                     Fail(line.command->name + ": " + e.what());
                 }
