@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/NumberText.h"
+#include "app/RuntimeSetup.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
@@ -25,9 +26,7 @@
 #include "platform/core/Secrets.h"
 #include "platform/core/StateHash.h"
 #include "platform/net/BackgroundDownloader.h"
-#include "platform/net/CurlHttpClient.h"
 #include "platform/store/SaveStore.h"
-#include "platform/store/SqliteSaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -403,8 +402,6 @@ engine::Runtime& ScenarioRunner::runtime() {
     if (!_runtime) {
         EnsureDataDir();
         engine::Services services;
-        services.http = std::make_unique<engine::CurlHttpClient>();
-        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
         auto ads = std::make_unique<engine::LocalAdService>();
         auto urls = std::make_unique<engine::RecordingUrlOpener>();
         _ads = ads.get();
@@ -415,13 +412,7 @@ engine::Runtime& ScenarioRunner::runtime() {
         std::string error;
         _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
         if (!_dataDirLock) throw RunRefused(error);
-        _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
-        auto store =
-            engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
-        if (store) _runtime->ReplaceStore(std::move(store));
-        _runtime->SetSetting("dataDir", _dataDir);
-        if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
-        if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
+        _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
     }
     return *_runtime;
 }

@@ -25,6 +25,9 @@ namespace engine {
 namespace {
 
 constexpr float DegToRad = 3.14159265f / 180.f;
+// A world image has no rect; it is this many of its own units (scaled by its object) across.
+constexpr float WorldImageWidth = 200.f;
+constexpr float WorldImageHeight = 24.f;
 
 Color Tinted(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -34,25 +37,9 @@ bool UnderUi(const GameObject& o) {
     return false;
 }
 
-// Where each body part's pivot sits on a standing figure, in world units from its feet, facing
-// right, and the part it hangs from (a turned arm carries its hand and the sword). Listed back to
-// front for a figure seen from its left side; parents come before their children.
-struct Joint {
-    const char* slot;
-    const char* parent;
-    float x, y;
-};
-constexpr Joint FigureJoints[] = {
-    {"Pelvis", "", 0.f, 0.78f},          {"Torso", "Pelvis", 0.f, 1.08f},    {"ArmL", "Torso", 0.10f, 1.30f},
-    {"HandL", "ArmL", 0.16f, 0.92f},     {"Shield", "HandL", 0.22f, 1.00f}, {"LegL", "Pelvis", 0.07f, 0.72f},
-    {"FootL", "LegL", 0.12f, 0.06f},     {"LegR", "Pelvis", -0.07f, 0.72f}, {"FootR", "LegR", -0.02f, 0.06f},
-    {"Head", "Torso", 0.f, 1.62f},       {"Helmet", "Head", 0.f, 1.66f},    {"ArmR", "Torso", -0.10f, 1.30f},
-    {"HandR", "ArmR", -0.14f, 0.92f},    {"Trail", "HandR", -0.14f, 0.95f}, {"Weapon", "HandR", -0.14f, 0.92f},
-};
-constexpr std::size_t JointCount = sizeof(FigureJoints) / sizeof(FigureJoints[0]);
-// Drawn back to front: the far limbs, the body, the near arm with the sword, the shield.
-constexpr const char* FigureDrawOrder[] = {"ArmL", "HandL", "LegL",  "FootL",  "Pelvis", "Torso",  "LegR",  "FootR",
-                                           "Head", "Helmet", "Trail", "Weapon", "ArmR",  "HandR", "Shield"};
+// Back to front: the far leg and arm, the body, the shield, the sword arm.
+const std::vector<std::string> FigureDrawOrder = {"LegL", "FootL", "ArmL",   "HandL", "LegR",   "FootR", "Pelvis", "Torso",
+                                                  "Head", "Helmet", "Shield", "Trail", "Weapon", "ArmR",  "HandR"};
 
 struct WorldItem {
     int order;
@@ -109,13 +96,15 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
             if (const auto* cam = o.GetComponent<Camera>(); cam && cam->enabled) camera = cam;
         const auto* sprite = o.GetComponent<SpriteRenderer>();
         const auto* rig = o.GetComponent<CharacterRig>();
-        if (!(sprite && sprite->enabled) && !(rig && rig->enabled)) continue;
+        const auto* image = o.GetComponent<Image>();
+        if (!(sprite && sprite->enabled) && !(rig && rig->enabled) && !(image && image->enabled)) continue;
         if (UnderUi(o)) continue;
         items.push_back({sprite ? sprite->order : 0, index, &o});
     }
     const Camera fallback;
-    const float ppu = camera ? camera->pixelsPerUnit : fallback.pixelsPerUnit;
-    const Vec3 view = camera ? camera->ViewCentre() : Vec3{0.f, fallback.heightOffset, 0.f};
+    View view;
+    view.pixelsPerUnit = camera ? camera->pixelsPerUnit : fallback.pixelsPerUnit;
+    view.centre = camera ? camera->ViewCentre() : Vec3{0.f, fallback.heightOffset, 0.f};
     _painter.Clear(camera ? camera->background : fallback.background);
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
@@ -125,23 +114,28 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         const Vec3 p = o.position();
         const Vec3 scale = o.lossyScale();
         if (const auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled) {
-            const Sprite* sprite = library.Find(sr->sprite);
-            if (!sprite) continue;
-            const float x = Canvas::Width / 2.f + (p.x - view.x * sr->parallax) * ppu;
-            const float y = Canvas::Height / 2.f - (p.y - view.y * sr->parallax) * ppu;
-            DrawSprite(*sprite, x, y, ppu * std::abs(scale.x), o.eulerAngles().z, scale.x < 0.f, sr->color);
-            continue;
+            if (const Sprite* sprite = library.Find(sr->sprite)) {
+                const PaintPoint at = view.ToCanvas(p.x, p.y, sr->parallax);
+                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * std::abs(scale.x), o.eulerAngles().z,
+                           scale.x < 0.f, sr->color);
+            }
+        } else if (const auto* rig = o.GetComponent<CharacterRig>(); rig && rig->enabled) {
+            DrawFigure(runtime, *rig, view);
+        } else if (const auto* image = o.GetComponent<Image>(); image && image->enabled) {
+            // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
+            const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
+            const float h = WorldImageHeight * std::abs(scale.y) * view.pixelsPerUnit;
+            const PaintPoint at = view.ToCanvas(p.x, p.y, 1.f);
+            const float fill = std::clamp(image->fillAmount, 0.f, 1.f);
+            _painter.FillRect(at.x - w / 2.f, at.y - h / 2.f, w * fill, h, image->color);
         }
-        const auto* rig = o.GetComponent<CharacterRig>();
-        const float x = Canvas::Width / 2.f + (p.x - view.x) * ppu;
-        const float y = Canvas::Height / 2.f - (p.y - view.y) * ppu;
-        DrawFigure(runtime, *rig, x, y, ppu * std::abs(scale.y), scale.x < 0.f);
     }
 }
 
-void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, float x, float y, float scale,
-                             bool flipX) {
-    const SpriteLibrary& library = runtime.content().sprites();
+void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view) {
+    // The figure's body parts are objects named after the rig's slots, nested as the body is
+    // (the hand under the arm, the sword under the hand). A clip's pose turns a part about its own
+    // position and carries its children along; the figure's scale mirrors it when it faces left.
     const AnimationController::Clip* clip = nullptr;
     float clipTime = 0.f;
     if (const Animator* animator = rig.animator.get())
@@ -149,38 +143,52 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, fl
             clip = controller->FindClip(animator->currentClip);
             clipTime = animator->stateTime(0);
         }
-    auto pose = [&](const char* part) { return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{}; };
-    // Forward kinematics over the joint table: each part turns about its own pivot and carries
-    // its children along.
-    struct Placed {
-        float x, y, angle;
+    auto pose = [&](const std::string& part) {
+        return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{};
     };
-    Placed placed[JointCount];
-    const AnimationController::PoseKey root = pose("Root");
-    for (std::size_t i = 0; i < JointCount; ++i) {
-        const Joint& j = FigureJoints[i];
-        const AnimationController::PoseKey own = pose(j.slot);
-        float px = j.x + root.dx, py = j.y + root.dy, angle = root.angle;
-        for (std::size_t p = 0; p < i; ++p) {
-            if (std::string_view(FigureJoints[p].slot) != j.parent) continue;
-            const float rad = placed[p].angle * DegToRad;
-            const float ox = j.x - FigureJoints[p].x, oy = j.y - FigureJoints[p].y;
-            px = placed[p].x + ox * std::cos(rad) - oy * std::sin(rad);
-            py = placed[p].y + ox * std::sin(rad) + oy * std::cos(rad);
-            angle = placed[p].angle;
+    const GameObject& root = rig.gameObject();
+    const Vec3 scale = root.lossyScale();
+    const bool flipX = scale.x < 0.f;
+    const float unit = std::abs(scale.y);
+    struct Part {
+        const GameObject* object;
+        float x, y, angle;  // figure space, facing right, from the root
+    };
+    std::vector<Part> parts;
+    const AnimationController::PoseKey rootPose = pose("Root");
+    std::vector<Part> stack{{&root, rootPose.dx, rootPose.dy, rootPose.angle}};
+    while (!stack.empty()) {
+        const Part at = stack.back();
+        stack.pop_back();
+        parts.push_back(at);
+        const auto& children = at.object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            const GameObject* child = *it;
+            if (!child->activeSelf() || child->GetComponent<CharacterRig>()) continue;
+            const Vec3 local = child->localPosition();
+            const float rad = at.angle * DegToRad;
+            const AnimationController::PoseKey own = pose(child->name());
+            stack.push_back({child, at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
+                             at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy, at.angle + own.angle});
         }
-        placed[i] = {px + own.dx, py + own.dy, angle + own.angle};
     }
+    const SpriteLibrary& library = runtime.content().sprites();
     const Color white{1.f, 1.f, 1.f, 1.f};
-    for (const char* slot : FigureDrawOrder) {
-        std::size_t i = 0;
-        while (i < JointCount && std::string_view(FigureJoints[i].slot) != slot) ++i;
-        if (i == JointCount) continue;
-        const float jx = x + (flipX ? -placed[i].x : placed[i].x) * scale;
-        const float jy = y - placed[i].y * scale;
-        const float degrees = flipX ? -placed[i].angle : placed[i].angle;
-        for (const std::string& name : rig.SpritesOn(slot))
-            if (const Sprite* sprite = library.Find(name)) DrawSprite(*sprite, jx, jy, scale, degrees, flipX, white);
+    const Vec3 origin = root.position();
+    for (const std::string& slot : FigureDrawOrder) {
+        const auto& sprites = rig.SpritesOn(slot);
+        if (sprites.empty()) continue;
+        // A swing's trail shows only while a clip sweeps it.
+        if (slot == CharacterRig::SLOT_TRAIL && !(clip && clip->HasPose(slot))) continue;
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.object->name() == slot; });
+        if (part == parts.end()) continue;
+        const float wx = origin.x + (flipX ? -part->x : part->x) * unit;
+        const float wy = origin.y + part->y * unit;
+        const PaintPoint at = view.ToCanvas(wx, wy);
+        const float degrees = flipX ? -part->angle : part->angle;
+        for (const std::string& name : sprites)
+            if (const Sprite* sprite = library.Find(name))
+                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * unit, degrees, flipX, white);
     }
 }
 

@@ -28,8 +28,17 @@ public:
                     const Color& tint);
 
 private:
+    // The camera's view: the world point at the canvas centre and the pixels per world unit.
+    struct View {
+        Vec3 centre;
+        float pixelsPerUnit = 60.f;
+        // A world point on the canvas; parallax below 1 lags behind the camera (distant layers).
+        PaintPoint ToCanvas(float x, float y, float parallax = 1.f) const {
+            return {640.f + (x - centre.x * parallax) * pixelsPerUnit, 360.f - (y - centre.y * parallax) * pixelsPerUnit};
+        }
+    };
     void DrawWorld(const Runtime& runtime);
-    void DrawFigure(const Runtime& runtime, const CharacterRig& rig, float x, float y, float scale, bool flipX);
+    void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
 
     Painter& _painter;

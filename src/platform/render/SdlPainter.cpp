@@ -137,7 +137,30 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     const float s = _viewport.scale;
     // Glyphs are rasterised at the window's pixel size, so text stays sharp when scaled up.
     const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
-    const auto lines = SplitLines(text);
+    // Lines break at '\n' and, where a line is wider than the box, between words.
+    std::vector<std::string> lines;
+    TTF_Font* font = FontAt(pixelSize).font;
+    const int maxWidth = static_cast<int>(w * s);
+    for (const std::string& line : SplitLines(text)) {
+        std::string current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t end = line.find(' ', start);
+            if (end == std::string::npos) end = line.size();
+            const std::string word = line.substr(start, end - start);
+            const std::string candidate = current.empty() ? word : current + " " + word;
+            int cw = 0, ch = 0;
+            TTF_SizeUTF8(font, candidate.c_str(), &cw, &ch);
+            if (cw > maxWidth && !current.empty()) {
+                lines.push_back(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+            start = end + 1;
+        }
+        lines.push_back(current);
+    }
     const float lineHeight = static_cast<float>(TTF_FontLineSkip(FontAt(pixelSize).font));
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float top = _viewport.y + y * s + (h * s - blockHeight) / 2.f;

@@ -25,6 +25,10 @@ AnimationController::PoseKey AnimationController::Clip::PoseOf(const std::string
     return keys.back();
 }
 
+bool AnimationController::Clip::HasPose(const std::string& part) const {
+    return std::any_of(poses.begin(), poses.end(), [&](const PoseTrack& t) { return t.part == part; });
+}
+
 const AnimationController::Clip* AnimationController::FindClip(const std::string& clipName) const {
     auto it = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.name == clipName; });
     return it == clips.end() ? nullptr : &*it;

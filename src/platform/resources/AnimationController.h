@@ -36,6 +36,7 @@ public:
         // The part's pose `time` seconds into the clip, between its keys (the rest pose when
         // the clip does not move that part). A looping clip wraps around.
         PoseKey PoseOf(const std::string& part, float time) const;
+        bool HasPose(const std::string& part) const;
     };
     enum class ParamKind { Bool, Trigger, Int };
     struct Parameter {
