@@ -31,16 +31,26 @@ constexpr double FallbackFrameSeconds = 1.0 / 60.0;
 // The controller's buttons as keyboard keys, so one table says what every input does.
 const char* ControllerKey(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Left";
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Right";
-        case SDL_CONTROLLER_BUTTON_A: return "Space";
-        case SDL_CONTROLLER_BUTTON_X: return "J";
-        case SDL_CONTROLLER_BUTTON_B: return "S";
-        case SDL_CONTROLLER_BUTTON_Y: return "1";
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "H";
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "M";
-        case SDL_CONTROLLER_BUTTON_START: return "Escape";
-        default: return nullptr;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "Left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "Right";
+        case SDL_CONTROLLER_BUTTON_A:
+            return "Space";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "J";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "S";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "1";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "H";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "M";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "Escape";
+        default:
+            return nullptr;
     }
 }
 
@@ -155,7 +165,9 @@ struct DesktopGame::Impl {
 
     void Handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                quit = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     focused = false;
@@ -174,7 +186,8 @@ struct DesktopGame::Impl {
                 if (pointer.editing()) {
                     // An open text field takes the keyboard: no running while typing a name.
                     if (down && e.key.keysym.sym == SDLK_BACKSPACE) pointer.Backspace();
-                    if (down && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) pointer.Return();
+                    if (down && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                        pointer.Return();
                     break;
                 }
                 Key(SDL_GetKeyName(e.key.keysym.sym), down, e.key.repeat != 0);
@@ -187,7 +200,8 @@ struct DesktopGame::Impl {
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 float cx = 0, cy = 0;
-                const bool inside = ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
+                const bool inside =
+                    ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     if (inside) pointer.Down(cx, cy);
                 } else {
@@ -216,7 +230,8 @@ struct DesktopGame::Impl {
                 if (const char* key = ControllerKey(e.cbutton.button))
                     Key(key, e.type == SDL_CONTROLLERBUTTONDOWN, false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -264,8 +279,8 @@ int DesktopGame::Run() {
     return _impl->Loop();
 }
 
-bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames, float frameTime,
-                             const std::string& file, std::string& error) {
+bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames,
+                             float frameTime, const std::string& file, std::string& error) {
     runtime.FlushSceneLoad();
     for (int i = 0; i < frames; ++i) runtime.Step(frameTime);
     SDL_Surface* surface =
@@ -291,9 +306,10 @@ bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& opt
             image.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h * 4);
             SDL_LockSurface(surface);
             for (int y = 0; y < surface->h; ++y)
-                std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * surface->w * 4,
-                            static_cast<const Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
-                            static_cast<std::size_t>(surface->w) * 4);
+                std::memcpy(
+                    image.pixels.data() + static_cast<std::size_t>(y) * surface->w * 4,
+                    static_cast<const Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                    static_cast<std::size_t>(surface->w) * 4);
             SDL_UnlockSurface(surface);
             std::string png;
             if (engine::ImageCodec::EncodePng(image, png, error)) {

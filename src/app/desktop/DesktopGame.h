@@ -30,8 +30,8 @@ public:
 
     // Steps `frames` frames of frameTime each and renders the last one offscreen (no display
     // needed) to a PNG file. False with a reason when it could not.
-    static bool Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames, float frameTime,
-                           const std::string& file, std::string& error);
+    static bool Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames,
+                           float frameTime, const std::string& file, std::string& error);
 
 private:
     struct Impl;

@@ -43,7 +43,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     std::string dataDir = cl.runner.dataDir;
     if (dataDir.empty()) dataDir = screenshot ? scratch.path : engine::DefaultDataDir();
     if (dataDir.empty()) {
-        std::cerr << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set; use --data-dir\n";
+        std::cerr
+            << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set; use --data-dir\n";
         return 1;
     }
     std::string reason;
@@ -80,7 +81,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     options.fullscreen = cl.fullscreen;
     if (screenshot) {
         std::string error;
-        if (!DesktopGame::Screenshot(*runtime, options, static_cast<int>(cl.frames), 1.f / 60.f, cl.screenshot, error)) {
+        if (!DesktopGame::Screenshot(*runtime, options, static_cast<int>(cl.frames), 1.f / 60.f,
+                                     cl.screenshot, error)) {
             std::cerr << "tollivar: screenshot: " << error << "\n";
             return 1;
         }

@@ -6,8 +6,12 @@ namespace game {
 
 namespace {
 
-KeyAction Held(const char* key) { return {KeyAction::Kind::HeldKey, key, {}}; }
-KeyAction Controls(std::vector<std::string> names) { return {KeyAction::Kind::Control, {}, std::move(names)}; }
+KeyAction Held(const char* key) {
+    return {KeyAction::Kind::HeldKey, key, {}};
+}
+KeyAction Controls(std::vector<std::string> names) {
+    return {KeyAction::Kind::Control, {}, std::move(names)};
+}
 
 const std::map<std::string, KeyAction>& Table() {
     // The player's controller reads "Left", "Right", "Space" and the attack key "A"; the other
@@ -46,9 +50,14 @@ KeyAction KeyMap::Lookup(const std::string& keyName) {
 
 const std::vector<KeyHelp>& KeyMap::Help() {
     static const std::vector<KeyHelp> help = {
-        {"Left/Right or A/D", "run"}, {"Space, W or Up", "jump"},    {"J or Enter", "attack"},
-        {"S or Down", "slide"},       {"1 2 3", "fire, lightning, water"}, {"H / M", "health / mana potion"},
-        {"Esc", "pause"},             {"F11", "full screen"},
+        {"Left/Right or A/D", "run"},
+        {"Space, W or Up", "jump"},
+        {"J or Enter", "attack"},
+        {"S or Down", "slide"},
+        {"1 2 3", "fire, lightning, water"},
+        {"H / M", "health / mana potion"},
+        {"Esc", "pause"},
+        {"F11", "full screen"},
     };
     return help;
 }

@@ -18,7 +18,9 @@ constexpr int SampleRate = 44100;
 constexpr int MusicChannel = 0;
 constexpr int Channels = 16;
 
-int MixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(cl
             const std::vector<float> mono = engine::Synthesize(*clip, SampleRate);
             out->pcm.resize(mono.size() * 2);
             for (std::size_t i = 0; i < mono.size(); ++i) {
-                const auto s = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+                const auto s =
+                    static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
                 out->pcm[2 * i] = s;
                 out->pcm[2 * i + 1] = s;
             }

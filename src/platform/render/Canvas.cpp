@@ -16,7 +16,8 @@ Viewport Canvas::Fit(int windowWidth, int windowHeight) {
     return v;
 }
 
-bool Canvas::ToCanvas(const Viewport& viewport, float windowX, float windowY, float& canvasX, float& canvasY) {
+bool Canvas::ToCanvas(const Viewport& viewport, float windowX, float windowY, float& canvasX,
+                      float& canvasY) {
     if (viewport.width <= 0 || viewport.height <= 0) return false;
     canvasX = (windowX - static_cast<float>(viewport.x)) / viewport.scale;
     canvasY = (windowY - static_cast<float>(viewport.y)) / viewport.scale;

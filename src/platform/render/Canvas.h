@@ -21,7 +21,8 @@ public:
     // The viewport of a window of that size (a window of size 0 gets an empty viewport).
     static Viewport Fit(int windowWidth, int windowHeight);
     // A window point on the canvas; false when it falls on a bar.
-    static bool ToCanvas(const Viewport& viewport, float windowX, float windowY, float& canvasX, float& canvasY);
+    static bool ToCanvas(const Viewport& viewport, float windowX, float windowY, float& canvasX,
+                         float& canvasY);
 };
 
 }  // namespace engine

@@ -29,7 +29,9 @@ constexpr float DegToRad = 3.14159265f / 180.f;
 constexpr float WorldImageWidth = 200.f;
 constexpr float WorldImageHeight = 24.f;
 
-Color Tinted(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Tinted(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 bool UnderUi(const GameObject& o) {
     for (const GameObject* at = &o; at; at = at->parent())
@@ -38,8 +40,9 @@ bool UnderUi(const GameObject& o) {
 }
 
 // Back to front: the far leg and arm, the body, the shield, the sword arm.
-const std::vector<std::string> FigureDrawOrder = {"LegL", "FootL", "ArmL",   "HandL", "LegR",   "FootR", "Pelvis", "Torso",
-                                                  "Head", "Helmet", "Shield", "Trail", "Weapon", "ArmR",  "HandR"};
+const std::vector<std::string> FigureDrawOrder = {"LegL",   "FootL",  "ArmL",   "HandL", "LegR",
+                                                  "FootR",  "Pelvis", "Torso",  "Head",  "Helmet",
+                                                  "Shield", "Trail",  "Weapon", "ArmR",  "HandR"};
 
 struct WorldItem {
     int order;
@@ -169,7 +172,8 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
             const float rad = at.angle * DegToRad;
             const AnimationController::PoseKey own = pose(child->name());
             stack.push_back({child, at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
-                             at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy, at.angle + own.angle});
+                             at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy,
+                             at.angle + own.angle});
         }
     }
     const SpriteLibrary& library = runtime.content().sprites();
@@ -180,7 +184,8 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
         if (sprites.empty()) continue;
         // A swing's trail shows only while a clip sweeps it.
         if (slot == CharacterRig::SLOT_TRAIL && !(clip && clip->HasPose(slot))) continue;
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.object->name() == slot; });
+        auto part =
+            std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.object->name() == slot; });
         if (part == parts.end()) continue;
         const float wx = origin.x + (flipX ? -part->x : part->x) * unit;
         const float wy = origin.y + part->y * unit;
@@ -217,7 +222,8 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
             const float box = std::min(h, 28.f);
             const float bx = x + 4.f, by = y + (h - box) / 2.f;
             _painter.FillRect(bx, by, box, box, {0.96f, 0.96f, 0.96f, 1.f});
-            if (toggle->isOn) _painter.FillRect(bx + 5.f, by + 5.f, box - 10.f, box - 10.f, {0.18f, 0.62f, 0.32f, 1.f});
+            if (toggle->isOn)
+                _painter.FillRect(bx + 5.f, by + 5.f, box - 10.f, box - 10.f, {0.18f, 0.62f, 0.32f, 1.f});
         }
         if (const auto* text = o->GetComponent<Text>(); text && text->enabled)
             _painter.DrawText(text->text, x, y, w, h, text->fontSize, text->color, 1);

@@ -34,7 +34,8 @@ private:
         float pixelsPerUnit = 60.f;
         // A world point on the canvas; parallax below 1 lags behind the camera (distant layers).
         PaintPoint ToCanvas(float x, float y, float parallax = 1.f) const {
-            return {640.f + (x - centre.x * parallax) * pixelsPerUnit, 360.f - (y - centre.y * parallax) * pixelsPerUnit};
+            return {640.f + (x - centre.x * parallax) * pixelsPerUnit,
+                    360.f - (y - centre.y * parallax) * pixelsPerUnit};
         }
     };
     void DrawWorld(const Runtime& runtime);

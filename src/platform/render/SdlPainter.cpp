@@ -73,7 +73,8 @@ const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSiz
     Line out;
     if (!line.empty()) {
         // Rendered white; the colour is applied as a modulation, so one texture serves every colour.
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(FontAt(pixelSize).font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(FontAt(pixelSize).font, line.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface) {
             out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
             out.width = surface->w;
