@@ -131,7 +131,7 @@ TEST(ContentValidation, OutOfRangeNumbersAndOversizedInputAreErrors) {
         {"float beyond float range", "scenes/S.json", scene(R"({"type":"Image","fillAmount":1e300})"), "A",
          "Image.fillAmount", "expected a number from -3.4e38 to 3.4e38, got 1e+300"},
         {"position beyond float range", "scenes/S.json", R"({"objects":[{"name":"A","position":[1e300,0]}]})", "A",
-         "position", "expected [x, y] or [x, y, z]"},
+         "position", "expected 2 or 3 numbers from -3.4e38 to 3.4e38 (x, y[, z]), got [1e+300,0]"},
         {"binding argument beyond 32 bits", "scenes/S.json",
          scene(R"({"type":"Recorder"},{"type":"Button","onClick":[{"target":{"ref":"A"},"component":"Recorder","operation":"Add","arg":4294967298}]})"),
          "A", "Button.onClick",

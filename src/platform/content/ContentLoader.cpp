@@ -111,7 +111,7 @@ private:
     bool ParseValue(FileContext& ctx, const FieldInfo& field, const json& j, Value& out,
                     const std::string& path, const std::string& fieldName, bool element);
     void ResolveRefs(FileContext& ctx);
-    bool ReadVec(const json& j, Vec3& out, Vec3 fallback);
+    bool ReadVec(const json& j, Vec3& out, Vec3 fallback, std::string& error);
     bool ReadName(FileContext& ctx, const json& j, const char* key, const std::string& where, std::string& out);
     // Room for count more objects of the given size; reports the template chain when there is none.
     bool Room(FileContext& ctx, std::size_t count, std::size_t bytes, const std::string& where,
@@ -235,9 +235,8 @@ void ContentLoader::Build(Source& src) {
     src.state = Source::State::Built;
 }
 
-bool ContentLoader::ReadVec(const json& j, Vec3& out, Vec3 fallback) {
+bool ContentLoader::ReadVec(const json& j, Vec3& out, Vec3 fallback, std::string& error) {
     Value v;
-    std::string error;
     if (!ValueFromJson(Value::Kind::Vector, j, v, error)) return false;
     out = {v.v.x, v.v.y, j.size() == 3 ? v.v.z : fallback.z};
     return true;
@@ -337,13 +336,13 @@ void ContentLoader::ApplyObjectKeys(FileContext& ctx, std::size_t index, const j
         }
         (std::string(flag) == "active" ? node().active : node().survives) = j[flag].get<bool>();
     }
-    const std::string vecRule = " of numbers from -3.4e38 to 3.4e38";
-    if (j.contains("position") && !ReadVec(j["position"], node().position, {}))
-        Error(ctx, path, "position", "expected [x, y] or [x, y, z]" + vecRule);
-    if (j.contains("rotation") && !ReadVec(j["rotation"], node().euler, {}))
-        Error(ctx, path, "rotation", "expected [x, y] or [x, y, z] in degrees" + vecRule);
-    if (j.contains("scale") && !ReadVec(j["scale"], node().scale, {1.f, 1.f, 1.f}))
-        Error(ctx, path, "scale", "expected [x, y] or [x, y, z]" + vecRule);
+    std::string error;
+    if (j.contains("position") && !ReadVec(j["position"], node().position, {}, error))
+        Error(ctx, path, "position", error);
+    if (j.contains("rotation") && !ReadVec(j["rotation"], node().euler, {}, error))
+        Error(ctx, path, "rotation", error);
+    if (j.contains("scale") && !ReadVec(j["scale"], node().scale, {1.f, 1.f, 1.f}, error))
+        Error(ctx, path, "scale", error);
     if (instance) return;
     if (j.contains("components")) {
         if (!j["components"].is_array())
