@@ -98,7 +98,8 @@ expect prefs f absent
              "FAIL script:5: prefs: k: expected an integer from -2147483648 to 2147483647, got 99999999999\n",
              "FAIL script:6: prefs: f: expected a number from -3.4e38 to 3.4e38, got 1e300\n",
              "FAIL script:7: prefs: g: expected a number from -3.4e38 to 3.4e38, got nan\n",
-             "FAIL script:11: set: Character.lvl: expected an integer from -2147483648 to 2147483647, got 4294967298\n",
+             "FAIL script:11: set: Character.lvl: expected an integer from -2147483648 to 2147483647, got "
+             "4294967298\n",
              "FAIL script:12: set: Character.tutorial: expected true or false, got yes\n",
              "FAIL script:13: call: argument of Character.setTutorialMode: expected true or false, got yes\n",
              "FAIL script:14: call: argument of Character.getHitted: expected an integer from -2147483648 to "
@@ -122,7 +123,8 @@ TEST(ScenarioRunner, ContentAndScriptsRefuseAValueAlike) {
     for (const auto& e : errors) content.push_back(e.field + ": " + e.message);
 
     const std::string script = RunScript(
-        "scene Level1Skeletons\nset Player Character lvl 4294967298\ncall Player Character getHitted 4294967298\n");
+        "scene Level1Skeletons\nset Player Character lvl 4294967298\ncall Player Character getHitted "
+        "4294967298\n");
     const std::string number = "expected an integer from -2147483648 to 2147483647, got 4294967298";
     EXPECT_NE(std::find(content.begin(), content.end(), "Character.lvl: " + number), content.end());
     EXPECT_NE(script.find("set: Character.lvl: " + number), std::string::npos) << script;

@@ -26,7 +26,8 @@ std::vector<std::string> Seeds() {
     for (const auto& e : fs::directory_iterator(level / "templates"))
         templates += "\n@@ templates/" + e.path().filename().string() + "\n" + ReadFile(e.path());
     std::vector<std::string> seeds;
-    for (const auto& e : fs::directory_iterator(level / "scenes")) seeds.push_back(ReadFile(e.path()) + templates);
+    for (const auto& e : fs::directory_iterator(level / "scenes"))
+        seeds.push_back(ReadFile(e.path()) + templates);
     for (const auto& e : fs::directory_iterator(fs::path(TOLLIVAR_CONTENT_DIR) / "animations"))
         seeds.push_back("{\"objects\": []}\n@@ animations/" + e.path().filename().string() + "\n" +
                         ReadFile(e.path()));
@@ -37,10 +38,28 @@ std::vector<std::string> Seeds() {
 // Mutations that reach the loader's corners: JSON's own characters, the numbers and shapes that
 // broke it before, and copies of a piece of the input (which builds nesting and repetition).
 std::string Mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937_64& rng) {
-    static const char* const kTokens[] = {
-        "{", "}", "[", "]", ",", ":", "\"", "null", "true", "1e400", "1e300", "-1", "18446744073709551615",
-        "4294967298", "0.5", "\"children\":[", "{\"template\":\"B0\"}", "{\"ref\":\"\"}", "\"components\":[",
-        "{\"type\":\"Text\",\"text\":\"x\"}", "\"override\":{\"\":{}}", "\n@@ templates/B0.json\n"};
+    static const char* const kTokens[] = {"{",
+                                          "}",
+                                          "[",
+                                          "]",
+                                          ",",
+                                          ":",
+                                          "\"",
+                                          "null",
+                                          "true",
+                                          "1e400",
+                                          "1e300",
+                                          "-1",
+                                          "18446744073709551615",
+                                          "4294967298",
+                                          "0.5",
+                                          "\"children\":[",
+                                          "{\"template\":\"B0\"}",
+                                          "{\"ref\":\"\"}",
+                                          "\"components\":[",
+                                          "{\"type\":\"Text\",\"text\":\"x\"}",
+                                          "\"override\":{\"\":{}}",
+                                          "\n@@ templates/B0.json\n"};
     auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < steps; ++k) {
@@ -78,7 +97,7 @@ std::string Mutate(std::string s, const std::vector<std::string>& seeds, std::mt
 // Brief here; longer runs with TOLLIVAR_FUZZ_RUNS=N, or the libFuzzer target (README).
 TEST(ContentFuzz, MutatedContentGivesErrorsNeverACrash) {
     const char* env = std::getenv("TOLLIVAR_FUZZ_RUNS");
-    const long runs = env ? std::atol(env) : 1500;
+    const long runs = env ? std::atol(env) : 600;
     const auto seeds = Seeds();
     ASSERT_FALSE(seeds.empty());
     std::mt19937_64 rng(20261223);

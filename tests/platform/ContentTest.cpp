@@ -53,8 +53,7 @@ void ExpectReported(const std::vector<BadCase>& cases) {
         EXPECT_FALSE(errors.empty()) << c.name << ": no error reported";
         bool found = false;
         for (const auto& e : errors)
-            found |= e.file == c.file &&
-                     (c.path == "*" || (e.path == c.path && e.field == c.field)) &&
+            found |= e.file == c.file && (c.path == "*" || (e.path == c.path && e.field == c.field)) &&
                      e.message.find(c.message) != std::string::npos;
         std::string all;
         for (const auto& e : errors) all += "\n  " + e.ToString();
@@ -124,34 +123,38 @@ TEST(ContentValidation, OutOfRangeNumbersAndOversizedInputAreErrors) {
     };
     const std::string ten(10, 'x');
     const std::vector<BadCase> cases = {
-        {"int beyond 64 bits", "scenes/S.json", scene(R"({"type":"Recorder","count":18446744073709551615})"), "A",
-         "Recorder.count", "expected an integer from -2147483648 to 2147483647, got 18446744073709551615"},
+        {"int beyond 64 bits", "scenes/S.json", scene(R"({"type":"Recorder","count":18446744073709551615})"),
+         "A", "Recorder.count",
+         "expected an integer from -2147483648 to 2147483647, got 18446744073709551615"},
         {"int beyond 32 bits", "scenes/S.json", scene(R"({"type":"Recorder","count":4294967298})"), "A",
          "Recorder.count", "expected an integer from -2147483648 to 2147483647, got 4294967298"},
         {"float beyond float range", "scenes/S.json", scene(R"({"type":"Image","fillAmount":1e300})"), "A",
          "Image.fillAmount", "expected a number from -3.4e38 to 3.4e38, got 1e+300"},
-        {"position beyond float range", "scenes/S.json", R"({"objects":[{"name":"A","position":[1e300,0]}]})", "A",
-         "position", "expected 2 or 3 numbers from -3.4e38 to 3.4e38 (x, y[, z]), got [1e+300,0]"},
+        {"position beyond float range", "scenes/S.json", R"({"objects":[{"name":"A","position":[1e300,0]}]})",
+         "A", "position", "expected 2 or 3 numbers from -3.4e38 to 3.4e38 (x, y[, z]), got [1e+300,0]"},
         {"binding argument beyond 32 bits", "scenes/S.json",
-         scene(R"({"type":"Recorder"},{"type":"Button","onClick":[{"target":{"ref":"A"},"component":"Recorder","operation":"Add","arg":4294967298}]})"),
+         scene(
+             R"({"type":"Recorder"},{"type":"Button","onClick":[{"target":{"ref":"A"},"component":"Recorder","operation":"Add","arg":4294967298}]})"),
          "A", "Button.onClick",
          "argument of Recorder.Add: expected an integer from -2147483648 to 2147483647, got 4294967298"},
         {"number beyond a double", "scenes/S.json", scene(R"({"type":"Image","fillAmount":1e400})"),
          "objects[0].components[0]", "fillAmount", "number 1e400 does not fit a double"},
-        {"400-digit integer", "scenes/S.json", scene(R"({"type":"Recorder","count":1)" + std::string(400, '0') + "}"),
-         "objects[0].components[0]", "count", "does not fit a double"},
-        {"number beyond a double in a template", "templates/T.json", R"({"position":[1e400,0]})", "", "position[0]",
-         "does not fit a double"},
+        {"400-digit integer", "scenes/S.json",
+         scene(R"({"type":"Recorder","count":1)" + std::string(400, '0') + "}"), "objects[0].components[0]",
+         "count", "does not fit a double"},
+        {"number beyond a double in a template", "templates/T.json", R"({"position":[1e400,0]})", "",
+         "position[0]", "does not fit a double"},
         {"10,000 levels of children", "scenes/S.json",
          R"({"objects":[)" + nested(R"({"name":"n","children":[)", "", "]}", 10'000) + "]}", "*", "",
          "nested deeper than 320 levels"},
         {"65 levels of children", "scenes/S.json",
          R"({"objects":[)" + nested(R"({"name":"n","children":[)", "", "]}", 65) + "]}",
-         "n" + [] {
-             std::string p;
-             for (int k = 1; k < 64; ++k) p += "/n";
-             return p;
-         }(),
+         "n" +
+             [] {
+                 std::string p;
+                 for (int k = 1; k < 64; ++k) p += "/n";
+                 return p;
+             }(),
          "children", "objects nested deeper than 64 levels"},
         {"value nested 100,000 levels", "scenes/S.json",
          scene(R"({"type":"Recorder","count":)" + nested("[", "1", "]", 100'000) + "}"), "*", "",
@@ -161,10 +164,12 @@ TEST(ContentValidation, OutOfRangeNumbersAndOversizedInputAreErrors) {
          "value nested deeper than 32 levels"},
         {"long object name", "scenes/S.json", R"({"objects":[{"name":")" + std::string(1000, 'n') + R"("}]})",
          "(object)", "name", "longer than 128 bytes"},
-        {"10 MB object name", "scenes/S.json", R"({"objects":[{"name":")" + std::string(10 << 20, 'n') + R"("}]})",
-         "", "", "larger than 4194304 bytes"},
-        {"long text", "scenes/S.json", scene(R"({"type":"Text","text":")" + std::string(20'000, 't') + R"("})"), "A",
-         "Text.text", "text longer than 16384 bytes"},
+        {"10 MB object name", "scenes/S.json",
+         R"({"objects":[{"name":")" + std::string(10 << 20, 'n') + R"("}]})", "", "",
+         "larger than 4194304 bytes"},
+        {"long text", "scenes/S.json",
+         scene(R"({"type":"Text","text":")" + std::string(20'000, 't') + R"("})"), "A", "Text.text",
+         "text longer than 16384 bytes"},
     };
     ExpectReported(cases);
 }
@@ -184,7 +189,8 @@ TEST(ContentValidation, TemplatesThatExpandPastTheLimitAreRefusedWithTheirChain)
     content.Write("scenes/S.json", R"({"objects":[{"template":"T8","name":"Big"}]})");
     const auto errors = content.Load();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].ToString(), "templates/T5.json: c9: template: expands to more than 100000 objects (T5 > T4)");
+    EXPECT_EQ(errors[0].ToString(),
+              "templates/T5.json: c9: template: expands to more than 100000 objects (T5 > T4)");
 }
 
 TEST(ContentValidation, AFileWithThousandsOfFaultsReportsTheFirstHundred) {
@@ -196,7 +202,6 @@ TEST(ContentValidation, AFileWithThousandsOfFaultsReportsTheFirstHundred) {
     ASSERT_EQ(errors.size(), 101u);
     EXPECT_EQ(errors.back().message, "more than 100 errors; the rest are not shown");
 }
-
 
 TEST(ContentValidation, TheGamesOwnContentHasNoErrors) {
     std::vector<engine::ContentError> errors;

@@ -1,8 +1,8 @@
-#include "platform/core/ValueParse.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/ValueParse.h"
 
 using engine::Value;
 
@@ -12,8 +12,8 @@ const char* const kSame = "as the word";
 
 struct Case {
     Value::Kind kind;
-    std::string written;  // a script word; also parsed as JSON unless json is given
-    const char* result;   // the value's text form, or nullptr when refused
+    std::string written;         // a script word; also parsed as JSON unless json is given
+    const char* result;          // the value's text form, or nullptr when refused
     const char* json = nullptr;  // the JSON form when it differs from the word
     const char* jsonResult = kSame;
 };
@@ -29,8 +29,8 @@ TEST(ValueParse, ScriptWordsAndContentFollowTheSameRules) {
         {K::Int, "-2147483648", "-2147483648"},
         {K::Int, "2147483647", "2147483647"},
         {K::Int, "2147483648", nullptr},
-        {K::Int, "4294967298", nullptr},  // once stored as 2
-        {K::Int, "99999999999", nullptr},  // once stored as 1215752191
+        {K::Int, "4294967298", nullptr},            // once stored as 2
+        {K::Int, "99999999999", nullptr},           // once stored as 1215752191
         {K::Int, "18446744073709551615", nullptr},  // once loaded as -1
         {K::Int, "-9223372036854775809", nullptr},
         {K::Int, "1.5", nullptr},
@@ -43,7 +43,7 @@ TEST(ValueParse, ScriptWordsAndContentFollowTheSameRules) {
         {K::Float, "-1e-3", "-0.001"},
         {K::Float, "7", "7"},
         {K::Float, "3.4e38", "3.4e+38"},
-        {K::Float, "1e-50", "0"},  // too small to matter is zero
+        {K::Float, "1e-50", "0"},      // too small to matter is zero
         {K::Float, "1e300", nullptr},  // once loaded as inf
         {K::Float, "-1e39", nullptr},
         {K::Float, "nan", nullptr, "\"nan\""},
@@ -85,7 +85,8 @@ TEST(ValueParse, ScriptWordsAndContentFollowTheSameRules) {
         }
         // The same refusal, up to how the given value is shown.
         if (!wordOk && !jsonOk) {
-            EXPECT_EQ(wordError.substr(0, wordError.find(", got")), jsonError.substr(0, jsonError.find(", got")));
+            EXPECT_EQ(wordError.substr(0, wordError.find(", got")),
+                      jsonError.substr(0, jsonError.find(", got")));
         }
     }
 }
@@ -102,7 +103,8 @@ TEST(ValueParse, RefusalsSayWhatWasExpectedAndShowWhatWasGiven) {
     // A huge value is shown cut, so that one bad input does not make a huge message.
     EXPECT_FALSE(engine::ValueFromWord(Value::Kind::Int, std::string(1 << 20, '9'), v, error));
     EXPECT_LT(error.size(), 200u);
-    EXPECT_FALSE(engine::ValueFromWord(Value::Kind::Text, std::string(engine::kMaxTextLength + 1, 't'), v, error));
+    EXPECT_FALSE(
+        engine::ValueFromWord(Value::Kind::Text, std::string(engine::kMaxTextLength + 1, 't'), v, error));
     EXPECT_EQ(error, "text longer than 16384 bytes");
     EXPECT_TRUE(engine::ValueFromWord(Value::Kind::Text, std::string(engine::kMaxTextLength, 't'), v, error));
 }

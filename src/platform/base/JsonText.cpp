@@ -33,11 +33,9 @@ public:
     }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t, const std::string& token,
-                     const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& ex) override {
         // 406: the reader's own refusal of a number beyond double range.
-        if (ex.id == 406)
-            return Fail("number " + Excerpt(token) + " does not fit a double");
+        if (ex.id == 406) return Fail("number " + Excerpt(token) + " does not fit a double");
         return Fail(std::string("not valid JSON: ") + Excerpt(ex.what(), 160));
     }
 

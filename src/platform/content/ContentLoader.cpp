@@ -112,7 +112,8 @@ private:
                     const std::string& path, const std::string& fieldName, bool element);
     void ResolveRefs(FileContext& ctx);
     bool ReadVec(const json& j, Vec3& out, Vec3 fallback, std::string& error);
-    bool ReadName(FileContext& ctx, const json& j, const char* key, const std::string& where, std::string& out);
+    bool ReadName(FileContext& ctx, const json& j, const char* key, const std::string& where,
+                  std::string& out);
     // Room for count more objects of the given size; reports the template chain when there is none.
     bool Room(FileContext& ctx, std::size_t count, std::size_t bytes, const std::string& where,
               const std::string& instanceOf);
@@ -120,8 +121,9 @@ private:
         // A file with thousands of faults needs its first ones fixed, not a flood of lines.
         if (++ctx.errors > kMaxErrorsPerFile) {
             if (ctx.errors == kMaxErrorsPerFile + 1)
-                _errors.push_back({ctx.source->file, "", "",
-                                   "more than " + std::to_string(kMaxErrorsPerFile) + " errors; the rest are not shown"});
+                _errors.push_back(
+                    {ctx.source->file, "", "",
+                     "more than " + std::to_string(kMaxErrorsPerFile) + " errors; the rest are not shown"});
             return;
         }
         _errors.push_back({ctx.source->file, path, field, msg});
@@ -284,7 +286,8 @@ void ContentLoader::ParseObject(FileContext& ctx, const json& j, int parent, con
         return;
     }
     if (Depth(ctx, parent) > kMaxObjectDepth) {
-        Error(ctx, where, "children", "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        Error(ctx, where, "children",
+              "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         return;
     }
     if (j.contains("template")) {
@@ -363,8 +366,10 @@ void ContentLoader::ApplyObjectKeys(FileContext& ctx, std::size_t index, const j
 
 void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, const std::string&) {
     const std::string given = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    const std::string where = Excerpt(NodePath(
-        ctx, parent, given.empty() && j["template"].is_string() ? j["template"].get<std::string>() : given), kMaxPathLength);
+    const std::string where = Excerpt(
+        NodePath(ctx, parent,
+                 given.empty() && j["template"].is_string() ? j["template"].get<std::string>() : given),
+        kMaxPathLength);
     if (!j["template"].is_string()) {
         Error(ctx, where, "template", "expected a template name");
         return;
@@ -384,8 +389,8 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
         std::string chain;
         for (const auto& n : _building) chain += n + " > ";
         Error(ctx, where, "template",
-              "templates include each other more than " + std::to_string(kMaxObjectDepth) + " deep (" + chain +
-                  tname + ")");
+              "templates include each other more than " + std::to_string(kMaxObjectDepth) + " deep (" +
+                  chain + tname + ")");
         return;
     }
     Build(inc);
@@ -415,8 +420,9 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
             depths.push_back(depths[static_cast<std::size_t>(n.parent)] + 1);
         }
         if (depths.back() > kMaxObjectDepth) {
-            Error(ctx, where, "template",
-                  "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (" + tname + ")");
+            Error(
+                ctx, where, "template",
+                "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (" + tname + ")");
             return;
         }
         if (paths.back().size() > kMaxPathLength) {
@@ -441,7 +447,8 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
         t.nodes.push_back(std::move(n));
     }
     t.nodes[static_cast<std::size_t>(offset)].name = rootName;
-    ctx.paths.insert(ctx.paths.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    ctx.paths.insert(ctx.paths.end(), std::make_move_iterator(paths.begin()),
+                     std::make_move_iterator(paths.end()));
     ctx.depths.insert(ctx.depths.end(), depths.begin(), depths.end());
     const std::size_t root = static_cast<std::size_t>(offset);
     ApplyObjectKeys(ctx, root, j, true);
@@ -460,7 +467,8 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
         const std::string full = rel.empty() ? rootPath : (rootPath.empty() ? rel : rootPath + "/" + rel);
         auto found = copied.find(full);
         if (found == copied.end()) {
-            Error(ctx, rootPath, "override", "no object \"" + Excerpt(rel) + "\" in template \"" + tname + "\"");
+            Error(ctx, rootPath, "override",
+                  "no object \"" + Excerpt(rel) + "\" in template \"" + tname + "\"");
             continue;
         }
         const std::size_t target = found->second;
@@ -550,7 +558,8 @@ void ContentLoader::MergeFields(FileContext& ctx, std::size_t, Template::Compone
             continue;
         }
         if (JsonDepth(value) > kMaxValueDepth) {
-            Error(ctx, path, fieldName, "value nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
+            Error(ctx, path, fieldName,
+                  "value nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
             continue;
         }
         Value v;

@@ -16,7 +16,7 @@ namespace {
 // A written value before it is given a kind: from a script every value is a word; content
 // tells numbers, bools and texts apart itself.
 struct Written {
-    const json* j = nullptr;          // content
+    const json* j = nullptr;            // content
     const std::string* word = nullptr;  // script
 
     std::string Shown() const { return j ? JsonExcerpt(*j) : Excerpt(*word); }
@@ -89,13 +89,15 @@ bool Convert(Value::Kind kind, const Written& in, Value& out, std::string& error
         }
         case Value::Kind::Vector: {
             float a[3] = {0.f, 0.f, 0.f};
-            if (!in.Numbers(2, 3, a)) return refuse("expected 2 or 3 numbers from -3.4e38 to 3.4e38 (x, y[, z])");
+            if (!in.Numbers(2, 3, a))
+                return refuse("expected 2 or 3 numbers from -3.4e38 to 3.4e38 (x, y[, z])");
             out = Value::Vector({a[0], a[1], a[2]});
             return true;
         }
         case Value::Kind::Color: {
             float a[4] = {0.f, 0.f, 0.f, 1.f};
-            if (!in.Numbers(3, 4, a)) return refuse("expected 3 or 4 numbers from -3.4e38 to 3.4e38 (r, g, b[, a])");
+            if (!in.Numbers(3, 4, a))
+                return refuse("expected 3 or 4 numbers from -3.4e38 to 3.4e38 (r, g, b[, a])");
             out = Value::Col({a[0], a[1], a[2], a[3]});
             return true;
         }
