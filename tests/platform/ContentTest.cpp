@@ -193,6 +193,40 @@ TEST(ContentValidation, TemplatesThatExpandPastTheLimitAreRefusedWithTheirChain)
               "templates/T5.json: c9: template: expands to more than 100000 objects (T5 > T4)");
 }
 
+// Each template is built after the ones it includes, so a long chain of includes costs no stack
+// however the files are named; only the expanded depth counts.
+TEST(ContentValidation, ChainsOfTemplatesAreJudgedByTheirExpandedDepth) {
+    auto name = [](const char* prefix, int k) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%s%03d", prefix, k);
+        return std::string(buf);
+    };
+    TempContent content;
+    // 20 templates, each the parent of the next: 21 levels, fine.
+    for (int k = 0; k < 20; ++k)
+        content.Write("templates/" + name("C", k) + ".json",
+                      k == 19 ? "{}" : R"({"children":[{"template":")" + name("C", k + 1) + R"("}]})");
+    // 300 templates of 60 levels each, each holding the next at its deepest: far too deep.
+    for (int k = 0; k < 300; ++k) {
+        std::string open, close;
+        for (int d = 0; d < 59; ++d) open += R"({"name":"n","children":[)", close += "]}";
+        const std::string leaf =
+            k == 299 ? R"({"name":"n"})" : R"({"template":")" + name("D", k + 1) + R"("})";
+        content.Write("templates/" + name("D", k) + ".json", R"({"children":[)" + open + leaf + close + "]}");
+    }
+    content.Write("templates/A.json", R"({"children":[{"template":"B"}]})");
+    content.Write("templates/B.json", R"({"children":[{"template":"A"}]})");
+    const auto errors = content.Load();
+    std::size_t tooDeep = 0, cycles = 0;
+    for (const auto& e : errors) {
+        EXPECT_NE(e.file.rfind("templates/C", 0), 0u) << e.ToString();
+        tooDeep += e.message.find("objects nested deeper than 64 levels") != std::string::npos;
+        cycles += e.message.find("includes itself") != std::string::npos;
+    }
+    EXPECT_GE(tooDeep, 1u);
+    EXPECT_EQ(cycles, 1u);
+}
+
 TEST(ContentValidation, AFileWithThousandsOfFaultsReportsTheFirstHundred) {
     std::string keys;
     for (int k = 0; k < 5000; ++k) keys += R"(,"bad)" + std::to_string(k) + R"(":1)";

@@ -137,7 +137,6 @@ private:
     std::vector<ContentError>& _errors;
     std::map<std::string, Source> _templateSources;
     std::vector<Source> _sceneSources;
-    std::vector<std::string> _building;  // names of the templates and scenes being built, outermost first
 };
 
 std::string ContentLoader::NodePath(const FileContext& ctx, int parent, const std::string& name) const {
@@ -201,8 +200,56 @@ void ContentLoader::AddFile(const std::string& file, const std::string& text) {
     }
 }
 
+namespace {
+
+// The templates an object (or an object array) instances, itself or in its children.
+void CollectIncludes(const json& j, std::set<std::string>& out) {
+    if (j.is_array()) {
+        for (const auto& e : j) CollectIncludes(e, out);
+        return;
+    }
+    if (!j.is_object()) return;
+    if (auto t = j.find("template"); t != j.end()) {
+        if (t->is_string()) out.insert(t->get<std::string>());
+        if (auto ov = j.find("override"); ov != j.end() && ov->is_object())
+            for (const auto& spec : *ov)
+                if (auto add = spec.is_object() ? spec.find("addChildren") : spec.end(); add != spec.end())
+                    CollectIncludes(*add, out);
+    } else if (auto c = j.find("children"); c != j.end()) {
+        CollectIncludes(*c, out);
+    }
+}
+
+}  // namespace
+
 void ContentLoader::BuildAll() {
-    for (auto& [name, src] : _templateSources) Build(src);
+    // Each template after the ones it includes, so that no build runs inside another (which
+    // would stack one file's recursion on the next). A depth-first walk without recursion, since
+    // a chain of includes may be as long as there are files.
+    std::map<std::string, std::set<std::string>> includes;
+    for (const auto& [name, src] : _templateSources) CollectIncludes(src.doc, includes[name]);
+    std::map<std::string, int> seen;  // 1: being walked, 2: ordered
+    std::vector<std::string> order;
+    for (const auto& [root, _] : _templateSources) {
+        std::vector<std::pair<std::string, std::set<std::string>::const_iterator>> stack;
+        auto enter = [&](const std::string& n) {
+            seen[n] = 1;
+            stack.emplace_back(n, includes[n].cbegin());
+        };
+        if (!seen[root]) enter(root);
+        while (!stack.empty()) {
+            auto& [name, next] = stack.back();
+            if (next == includes[name].cend()) {
+                seen[name] = 2;
+                order.push_back(name);
+                stack.pop_back();
+                continue;
+            }
+            const std::string inc = *next++;
+            if (_templateSources.count(inc) && !seen[inc]) enter(inc);  // a cycle is reported by the build
+        }
+    }
+    for (const auto& name : order) Build(_templateSources.at(name));
     for (auto& src : _sceneSources) Build(src);
 }
 
@@ -213,7 +260,6 @@ void ContentLoader::Build(Source& src) {
         return;
     }
     src.state = Source::State::Building;
-    _building.push_back(src.target->name);
     FileContext ctx{&src, {}, {}, 0, 0, false};
     if (src.scene) {
         if (!src.doc.is_object() || !src.doc.contains("objects") || !src.doc["objects"].is_array()) {
@@ -233,7 +279,6 @@ void ContentLoader::Build(Source& src) {
     ResolveRefs(ctx);
     // The parsed document is not needed again; templates are copied from their nodes.
     src.doc = json();
-    _building.pop_back();
     src.state = Source::State::Built;
 }
 
@@ -269,8 +314,7 @@ bool ContentLoader::Room(FileContext& ctx, std::size_t count, std::size_t bytes,
         return true;
     }
     ctx.full = true;
-    std::string chain;
-    for (const auto& n : _building) chain += (chain.empty() ? "" : " > ") + n;
+    std::string chain = ctx.source->target->name;
     if (!instanceOf.empty()) chain += " > " + instanceOf;
     Error(ctx, where, instanceOf.empty() ? "" : "template",
           objects > kMaxObjects
@@ -381,19 +425,12 @@ void ContentLoader::ExpandInstance(FileContext& ctx, const json& j, int parent, 
         return;
     }
     Source& inc = it->second;
-    if (&inc == ctx.source || inc.state == Source::State::Building) {
+    // Templates are built in the order of their includes (BuildAll); one not built yet is part
+    // of a cycle through this one.
+    if (inc.state != Source::State::Built) {
         Error(ctx, where, "template", "template \"" + tname + "\" includes itself");
         return;
     }
-    if (_building.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
-        std::string chain;
-        for (const auto& n : _building) chain += n + " > ";
-        Error(ctx, where, "template",
-              "templates include each other more than " + std::to_string(kMaxObjectDepth) + " deep (" +
-                  chain + tname + ")");
-        return;
-    }
-    Build(inc);
     const Template& sub = *inc.target;
     if (sub.nodes.empty()) return;
 
