@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
@@ -19,9 +20,17 @@ bool IsControl(const engine::GameObject& o) {
 }  // namespace
 
 engine::GameObject* PointerInput::ControlAt(float x, float y) const {
-    // A tap lands on the topmost drawn image; the control is that object or the nearest one
-    // above it (a button's label image belongs to the button).
-    for (auto* o = engine::RectTransform::TopTargetAt(_runtime, {x, y, 0.f}); o; o = o->parent())
+    // A tap lands on the topmost thing drawn there that takes taps: a control, or an image that
+    // covers what is below it. From an image it goes to the nearest control above it in the
+    // hierarchy (a button's icon belongs to the button); labels take no taps.
+    const engine::Vec3 point{x, y, 0.f};
+    engine::GameObject* top = nullptr;
+    for (engine::GameObject* o : engine::RectTransform::InDrawOrder(_runtime)) {
+        if (!o->GetComponent<engine::RectTransform>()->screenRect().Contains(point)) continue;
+        const auto* image = o->GetComponent<engine::Image>();
+        if (IsControl(*o) || (image && image->enabled && image->raycastTarget)) top = o;
+    }
+    for (engine::GameObject* o = top; o; o = o->parent())
         if (IsControl(*o)) return o;
     return nullptr;
 }

@@ -95,11 +95,22 @@ const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSiz
 void SdlPainter::Clear(const Color& color) {
     const SDL_Color c = ToSdl(color);
     SDL_RenderSetViewport(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(_renderer);
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    const SDL_Rect area{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
-    SDL_RenderFillRect(_renderer, &area);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    const bool letterboxed = _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
+    // The bars black, the canvas in the colour; one clear when the canvas fills the target.
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        const SDL_Rect area{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(_renderer, &area);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+    }
 }
 
 void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color) {
@@ -108,7 +119,10 @@ void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     const float s = _viewport.scale;
     const SDL_FRect r{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
+    // Opaque fills need no blending, which the software renderer does pixel by pixel.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(_renderer, &r);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlPainter::FillPolygon(const std::vector<PaintPoint>& points, const Color& color) {
