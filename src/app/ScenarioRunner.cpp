@@ -842,8 +842,10 @@ void ScenarioRunner::CmdAdFillDelay(const std::vector<std::string>& w) {
     _ads->SetFillDelay(Number(w[2]));
 }
 
-// Headless frames take no wall-clock time, so a transfer would look endless: frames run until
-// every download in flight has ended and been taken up, within a wall-clock time-out.
+// Headless frames take no wall-clock time, so a transfer would look endless. No frame passes while
+// a transfer runs; once they have all ended, frames run until the game has taken them up (and
+// started and finished any that follow). The frames a script sees therefore do not depend on how
+// fast the network was, and a run stays the same run. A wall-clock time-out bounds the wait.
 void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
     const float limit = w.size() > 1 ? Number(w[1]) : 10.f;
     auto& rt = runtime();
@@ -853,8 +855,10 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
             Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
             return;
         }
-        rt.Step(_frameTime);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (rt.Downloads().running() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            rt.Step(_frameTime);
     }
 }
 
