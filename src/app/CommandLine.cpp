@@ -8,9 +8,17 @@ namespace game {
 
 std::string Usage() {
     return std::string(
-               "usage: tollivar --headless --script FILE [OPTION]...\n"
+               "usage: tollivar [OPTION]...                         play in a window\n"
+               "       tollivar --screenshot FILE [--scene NAME] [--frames N] [OPTION]...\n"
+               "       tollivar --headless --script FILE [OPTION]...\n"
                "       tollivar --check-content [--content DIR]\n"
                "\n"
+               "  --window WxH              the window's size (default 1280x720)\n"
+               "  --fullscreen              start in full screen (F11 switches)\n"
+               "  --scene NAME              the first scene (default MainMenu)\n"
+               "  --screenshot FILE         run --frames frames of --scene without a display and save the\n"
+               "                            last one as a PNG\n"
+               "  --frames N                frames before the screenshot, 1 to 100000 (default 1)\n"
                "  --headless --script FILE  run a scenario script without a window; exit 0 when every check\n"
                "                            passed, 1 when one failed\n"
                "  --check-content           check every content file, print each error, exit 1 on any\n"
@@ -44,7 +52,9 @@ const std::vector<std::pair<std::string, bool>>& Options() {
         {"--print-data-dir", false}, {"--content", true},
         {"--data-dir", true},        {"--seed", true},
         {"--backend", true},         {"--backend-bin", true},
-        {"--ad-game-id", true},
+        {"--ad-game-id", true},      {"--window", true},
+        {"--fullscreen", false},     {"--scene", true},
+        {"--screenshot", true},      {"--frames", true},
     };
     return kOptions;
 }
@@ -125,14 +135,36 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
             cl.runner.backendBinary = text;
         } else if (option == "--ad-game-id") {
             cl.runner.adGameId = text;
+        } else if (option == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (option == "--scene") {
+            cl.scene = text;
+        } else if (option == "--screenshot") {
+            cl.screenshot = text;
+        } else if (option == "--frames") {
+            std::uint64_t n = 0;
+            std::string reason;
+            if (!ParseCount(text, 100000, n, reason) || n == 0)
+                cl.error = "--frames: " + (reason.empty() ? std::string("at least 1") : reason);
+            cl.frames = static_cast<long>(n);
+        } else if (option == "--window") {
+            const auto x = text.find('x');
+            std::uint64_t w = 0, h = 0;
+            std::string reason;
+            if (x == std::string::npos || !ParseCount(text.substr(0, x), 16384, w, reason) ||
+                !ParseCount(text.substr(x + 1), 16384, h, reason) || w < 160 || h < 90)
+                cl.error = "--window: expected WIDTHxHEIGHT, at least 160x90, got " + text;
+            cl.windowWidth = static_cast<int>(w);
+            cl.windowHeight = static_cast<int>(h);
         } else if (option == "--seed") {
             std::string reason;
             if (!ParseCount(text, UINT64_MAX, cl.runner.seed, reason)) cl.error = "--seed: " + reason;
         }
     }
     if (!cl.error.empty()) return cl;
-    if (headless + check + printDataDir > 1) {
-        cl.error = "choose one of --headless, --check-content and --print-data-dir";
+    const bool screenshot = !cl.screenshot.empty();
+    if (headless + check + printDataDir + screenshot > 1) {
+        cl.error = "choose one of --headless, --check-content, --print-data-dir and --screenshot";
     } else if (headless && cl.script.empty()) {
         cl.error = "--headless needs --script FILE";
     } else if (!headless && !cl.script.empty()) {
@@ -141,6 +173,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
         cl.action = headless       ? CommandLine::Action::Headless
                     : check        ? CommandLine::Action::CheckContent
                     : printDataDir ? CommandLine::Action::PrintDataDir
+                    : screenshot   ? CommandLine::Action::Screenshot
                                    : CommandLine::Action::Game;
     }
     return cl;

@@ -10,11 +10,18 @@ namespace game {
 // What `tollivar` was asked to do, read strictly: an unknown option, a missing value or a
 // malformed number is an error, never a silent default.
 struct CommandLine {
-    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Game };
+    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Game, Screenshot };
     Action action = Action::Game;
     std::string contentDir;  // empty: found beside the binary
     std::string script;
     RunnerOptions runner;
+    // The desktop game: window size, full screen, the first scene; an offscreen screenshot.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string scene = "MainMenu";
+    std::string screenshot;
+    long frames = 1;
     std::string error;  // set: print it, point at --help and exit 2
 };
 

@@ -11,10 +11,13 @@
 #include <iomanip>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/NumberText.h"
+#include "app/RuntimeSetup.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -23,9 +26,7 @@
 #include "platform/core/Secrets.h"
 #include "platform/core/StateHash.h"
 #include "platform/net/BackgroundDownloader.h"
-#include "platform/net/CurlHttpClient.h"
 #include "platform/store/SaveStore.h"
-#include "platform/store/SqliteSaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -43,6 +44,11 @@ using engine::GameObject;
 using engine::Value;
 
 namespace {
+
+// The run cannot go on at all (its data folder is another copy's): it ends at once.
+struct RunRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The saved values a dump, a failure message or the state hash never shows.
 const std::vector<std::string> kSecretKeys = {KEY_PRIVATE_CODE};
@@ -350,6 +356,7 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     _runtime.reset();
+    _dataDirLock.reset();
     _backend.Stop();
     if (_ownsDataDir) {
         std::error_code ec;
@@ -395,21 +402,17 @@ engine::Runtime& ScenarioRunner::runtime() {
     if (!_runtime) {
         EnsureDataDir();
         engine::Services services;
-        services.http = std::make_unique<engine::CurlHttpClient>();
-        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
         auto ads = std::make_unique<engine::LocalAdService>();
         auto urls = std::make_unique<engine::RecordingUrlOpener>();
         _ads = ads.get();
         _urls = urls.get();
         services.ads = std::move(ads);
         services.urls = std::move(urls);
-        _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
-        auto store =
-            engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
-        if (store) _runtime->ReplaceStore(std::move(store));
-        _runtime->SetSetting("dataDir", _dataDir);
-        if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
-        if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
+        // One copy of the game per data folder: a second one would race this one for the save file.
+        std::string error;
+        _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
+        if (!_dataDirLock) throw RunRefused(error);
+        _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
     }
     return *_runtime;
 }
@@ -422,9 +425,8 @@ void ScenarioRunner::EnsureDataDir() {
         _ownsDataDir = true;
         return;
     }
-    std::error_code ec;
-    if (fs::create_directories(_dataDir, ec)) fs::permissions(_dataDir, fs::perms::owner_all, ec);
-    if (ec) throw std::runtime_error("cannot create " + _dataDir + ": " + ec.message());
+    std::string reason;
+    if (!engine::MakePrivateFolder(_dataDir, reason)) throw std::runtime_error("cannot create " + reason);
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
@@ -520,6 +522,9 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
                 try {
                     if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
+                } catch (const RunRefused& e) {
+                    Fail(e.what());
+                    break;
                 } catch (const std::exception& e) {
                     Fail(line.command->name + ": " + e.what());
                 }

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Content;
+class DataDirLock;
 class GameObject;
 class Runtime;
 class Component;
@@ -142,6 +143,7 @@ private:
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
     std::string _dataDir;
+    std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
     bool _ownsDataDir = false;
     float _frameTime = 1.f / 60.f;
     int _passed = 0;

@@ -12,6 +12,7 @@
 #include "app/ContentLocator.h"
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
+#include "app/desktop/DesktopMain.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/ui/RectTransform.h"
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         case game::CommandLine::Action::Game:
-            return Usage("the desktop game comes with a later change; use --headless --script FILE");
+        case game::CommandLine::Action::Screenshot:
         case game::CommandLine::Action::CheckContent:
         case game::CommandLine::Action::Headless:
             break;
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
             out << "content has " << Errors(errors.size()) << "\n";
         return errors.empty() ? 0 : 1;
     }
+
+    if (cl.action == game::CommandLine::Action::Game || cl.action == game::CommandLine::Action::Screenshot)
+        return game::RunDesktop(cl, content);
 
     game::RunnerOptions options = cl.runner;
     options.stop = &gStopSignal;

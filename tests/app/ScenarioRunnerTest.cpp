@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -6,6 +8,7 @@
 
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
+#include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Text.h"
@@ -225,7 +228,8 @@ TEST(ScenarioRunner, AFreshDataFolderIsPrivateAndRemovedAtTheEnd) {
 // with the change that moved it, so a later reader can tell an intended move from a drift.
 constexpr const char* kPinnedFightHash = "ca29c32a5b476f2f";
 // Earlier values, newest first:
-//   60c629368a64f95f  before the menu, shop and ads work added reflected fields (Image.raycastTarget, the rig slots)
+//   60c629368a64f95f  before the menu, shop and ads work added reflected fields (Image.raycastTarget, the rig
+//   slots)
 
 TEST(ScenarioRunner, PinnedStateHashOfAFixtureFight) {
     std::vector<engine::ContentError> errors;
@@ -291,6 +295,41 @@ TEST(ScenarioRunner, TheDemoEndsInTheSameHashOnEveryRun) {
     }
     ASSERT_FALSE(hashes[0].empty());
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(ScenarioRunner, SecondCopyOnTheSameDataFolderIsRefusedAtOnce) {
+    tests::TempDir dir;
+    const std::string data = dir.File("saves/run");
+    RunnerOptions options;
+    options.dataDir = data;
+    std::ostringstream firstOut, secondOut;
+    ScenarioRunner first(testing_support::GameContent(), options, firstOut);
+    const mode_t umask = ::umask(022);
+    EXPECT_TRUE(first.RunText("prefs set int Money 1\n")) << firstOut.str();
+    ::umask(umask);
+    // Made owner-only like the default folder, whatever the umask.
+    for (const std::string& folder : {dir.File("saves"), data}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+
+    ScenarioRunner second(testing_support::GameContent(), options, secondOut);
+    EXPECT_FALSE(second.RunText("prefs set int Money 2\nexpect prefs Money 2\n"));
+    EXPECT_EQ(secondOut.str(), "FAIL script:1: the data folder " + data +
+                                   " is in use by another copy of the game (process " +
+                                   std::to_string(::getpid()) + ")\n0 passed, 1 failed\n");
+    EXPECT_TRUE(first.RunText("expect prefs Money 1\n")) << firstOut.str();
+}
+
+TEST(ScenarioRunner, FreshTemporaryFolderIsLockedToo) {
+    std::ostringstream out;
+    ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
+    const std::string data = runner.runtime().Setting("dataDir");
+    ASSERT_FALSE(data.empty());
+    std::string reason;
+    EXPECT_EQ(engine::DataDirLock::Acquire(data, reason), nullptr);
+    EXPECT_NE(reason.find("in use by another copy of the game"), std::string::npos) << reason;
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "platform/resources/AnimationLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -129,7 +130,7 @@ private:
     void Clip(const json& j, const std::string& at) {
         Ctl::Clip c;
         if (!Name(j, at, c.name)) return;
-        OnlyKeys(j, at, {"name", "length", "loop", "events"});
+        OnlyKeys(j, at, {"name", "length", "loop", "events", "poses"});
         if (_out.FindClip(c.name)) {
             Error(at, "name", "clip \"" + c.name + "\" declared twice");
             return;
@@ -155,7 +156,48 @@ private:
         });
         std::stable_sort(c.events.begin(), c.events.end(),
                          [](const Ctl::Event& a, const Ctl::Event& b) { return a.time < b.time; });
+        Poses(j, at, c);
         _out.clips.push_back(std::move(c));
+    }
+
+    // "poses": {"ArmR": [[time, angle], [time, angle, dx, dy], ...], ...}
+    void Poses(const json& j, const std::string& at, Ctl::Clip& c) {
+        if (!j.contains("poses")) return;
+        const json& poses = j["poses"];
+        if (!poses.is_object()) {
+            Error(at, "poses", "expected an object of body parts");
+            return;
+        }
+        for (const auto& [part, keys] : poses.items()) {
+            const std::string pat = at + ".poses." + part;
+            if (!keys.is_array() || keys.empty()) {
+                Error(pat, "", "expected a non-empty array of [time, angle, dx, dy] keys");
+                continue;
+            }
+            Ctl::PoseTrack track{part, {}};
+            for (const json& k : keys) {
+                bool numbers = k.is_array() && (k.size() == 2 || k.size() == 4);
+                for (const json& v : k) numbers = numbers && v.is_number();
+                if (!numbers) {
+                    Error(pat, "", "a key is [time, angle] or [time, angle, dx, dy] in numbers");
+                    break;
+                }
+                Ctl::PoseKey key{k[0].get<float>(), k[1].get<float>(), 0.f, 0.f};
+                if (k.size() == 4) {
+                    key.dx = k[2].get<float>();
+                    key.dy = k[3].get<float>();
+                }
+                if (!std::isfinite(key.time) || !std::isfinite(key.angle) || !std::isfinite(key.dx) ||
+                    !std::isfinite(key.dy) || key.time < 0.f || key.time > c.length) {
+                    Error(pat, "", "a key's numbers must be finite and its time within the clip");
+                    break;
+                }
+                track.keys.push_back(key);
+            }
+            std::stable_sort(track.keys.begin(), track.keys.end(),
+                             [](const Ctl::PoseKey& a, const Ctl::PoseKey& b) { return a.time < b.time; });
+            c.poses.push_back(std::move(track));
+        }
     }
 
     int StateIndex(const Ctl::Layer& layer, const json& j, const std::string& at, const char* field) {
