@@ -25,6 +25,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Secrets.h"
 #include "platform/core/StateHash.h"
+#include "platform/core/ValueParse.h"
 #include "platform/net/BackgroundDownloader.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -98,9 +99,6 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
-// Indices of array fields are bounded like counts, so a typo cannot allocate gigabytes.
-constexpr long kMaxIndex = 100'000;
-
 // "field" or "field[3]".
 bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     index = -1;
@@ -111,8 +109,8 @@ bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     }
     if (fieldRef.back() != ']') return false;
     name = fieldRef.substr(0, open);
-    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0 &&
-           index <= kMaxIndex;
+    // The largest index is checked where the field is written, with the field's name.
+    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
 }
 
 void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
@@ -627,41 +625,28 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         error = name + " is an array: set " + name + "[i]";
         return false;
     }
+    if (index >= static_cast<long>(engine::kMaxArrayLength)) {
+        error = c.type().name + "." + name + ": index " + std::to_string(index) + " above the largest, " +
+                std::to_string(engine::kMaxArrayLength - 1);
+        return false;
+    }
     Value v;
-    long l;
-    float x;
     switch (f->kind) {
         case FieldKind::Int:
-            if (!ParseLong(text, l)) return error = "expected an integer", false;
-            v = Value::Int(static_cast<int>(l));
-            break;
         case FieldKind::Float:
-            if (!ParseFloat(text, x)) return error = "expected a number", false;
-            v = Value::Float(x);
-            break;
         case FieldKind::Bool:
-            if (text != "true" && text != "false") return error = "expected true or false", false;
-            v = Value::Bool(text == "true");
-            break;
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
         case FieldKind::Atlas:
         case FieldKind::Clip:
-            v = Value::Text(text);
-            break;
         case FieldKind::Vector:
-        case FieldKind::Color: {
-            std::istringstream in(text);
-            float a[4] = {0, 0, 0, 1};
-            int n = 0;
-            std::string w;
-            while (n < 4 && in >> w && ParseFloat(w, a[n])) ++n;
-            if (n < 2) return error = "expected numbers", false;
-            v = f->kind == FieldKind::Vector ? Value::Vector({a[0], a[1], n > 2 ? a[2] : 0.f})
-                                             : Value::Col({a[0], a[1], a[2], a[3]});
+        case FieldKind::Color:
+            if (!engine::ValueFromWord(engine::ValueKindOf(f->kind), text, v, error)) {
+                error = c.type().name + "." + name + ": " + error;
+                return false;
+            }
             break;
-        }
         case FieldKind::Object:
         case FieldKind::Component: {
             if (text == "null") {
@@ -725,14 +710,20 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
         store.DeleteAll();
     } else if (w[1] == "set") {
         NeedWords(w, 5, "prefs set int|float|text KEY VALUE");
-        if (w[2] == "int")
-            store.SetInt(w[3], static_cast<int>(Integer(w[4])));
-        else if (w[2] == "float")
-            store.SetFloat(w[3], Number(w[4]));
-        else if (w[2] == "text")
-            store.SetString(w[3], w[4]);
+        const Value::Kind kind = w[2] == "int"     ? Value::Kind::Int
+                                 : w[2] == "float" ? Value::Kind::Float
+                                 : w[2] == "text"  ? Value::Kind::Text
+                                                   : Value::Kind::None;
+        if (kind == Value::Kind::None) throw std::runtime_error("unknown type " + w[2]);
+        Value v;
+        std::string error;
+        if (!engine::ValueFromWord(kind, w[4], v, error)) throw std::runtime_error(w[3] + ": " + error);
+        if (kind == Value::Kind::Int)
+            store.SetInt(w[3], v.i);
+        else if (kind == Value::Kind::Float)
+            store.SetFloat(w[3], v.f);
         else
-            throw std::runtime_error("unknown type " + w[2]);
+            store.SetString(w[3], v.s);
     } else {
         throw std::runtime_error("unknown prefs command " + w[1]);
     }
@@ -800,19 +791,9 @@ void ScenarioRunner::CmdCall(const std::vector<std::string>& w) {
     Value arg;
     if (op->arg != Value::Kind::None) {
         if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
-        switch (op->arg) {
-            case Value::Kind::Int:
-                arg = Value::Int(static_cast<int>(Integer(w[4])));
-                break;
-            case Value::Kind::Float:
-                arg = Value::Float(Number(w[4]));
-                break;
-            case Value::Kind::Bool:
-                arg = Value::Bool(w[4] == "true");
-                break;
-            default:
-                arg = Value::Text(w[4]);
-        }
+        std::string error;
+        if (!engine::ValueFromWord(op->arg, w[4], arg, error))
+            throw std::runtime_error(engine::ArgumentName(w[2], w[3]) + ": " + error);
     }
     runtime().CallOperation(*c, w[3], arg);
 }

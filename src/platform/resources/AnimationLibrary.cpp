@@ -23,6 +23,8 @@
 #include <set>
 
 #include "platform/base/Files.h"
+#include "platform/base/JsonText.h"
+#include "platform/base/Numbers.h"
 
 namespace engine {
 
@@ -31,6 +33,11 @@ using nlohmann::json;
 namespace {
 
 using Ctl = AnimationController;
+
+// A controller is a few levels deep; the limits keep a bad file from costing stack or time.
+constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMaxEntries = 1024;  // per array: parameters, clips, layers, states, events, ...
+constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 
 class ControllerParser {
 public:
@@ -67,6 +74,10 @@ private:
             Error(at, key, "expected an array");
             return;
         }
+        if (j[key].size() > kMaxEntries) {
+            Error(at, key, "more than " + std::to_string(kMaxEntries) + " entries");
+            return;
+        }
         const std::string prefix = (at.empty() ? std::string() : at + ".") + key;
         for (std::size_t i = 0; i < j[key].size(); ++i) fn(j[key][i], prefix + "[" + std::to_string(i) + "]");
     }
@@ -81,8 +92,7 @@ private:
 
     bool Number(const json& j, const char* key, const std::string& at, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return Error(at, key, "expected a number");
-        out = j[key].get<float>();
+        if (!FloatFromJson(j[key], out)) return Error(at, key, kExpectedFloat);
         return true;
     }
 
@@ -111,11 +121,10 @@ private:
         } else if (type == "int") {
             p.kind = Ctl::ParamKind::Int;
             if (j.contains("default")) {
-                if (!j["default"].is_number_integer()) {
-                    Error(at, "default", "expected an integer");
+                if (!IntFromJson(j["default"], p.defaultValue)) {
+                    Error(at, "default", kExpectedInt);
                     return;
                 }
-                p.defaultValue = j["default"].get<int>();
             }
         } else if (type == "trigger") {
             p.kind = Ctl::ParamKind::Trigger;
@@ -259,6 +268,8 @@ private:
             ok = Error(at, "from", "expected a state, an array of states or \"any\"");
         } else if (j["from"] == "any") {
             // empty: any state
+        } else if (j["from"].is_array() && j["from"].size() > kMaxEntries) {
+            ok = Error(at, "from", "more than " + std::to_string(kMaxEntries) + " states");
         } else if (j["from"].is_array()) {
             for (const auto& f : j["from"]) {
                 const int s = StateIndex(layer, f, at, "from");
@@ -324,9 +335,8 @@ private:
                 int found = 0;
                 for (const auto& [key, test] : kTests) {
                     if (!j.contains(key)) continue;
-                    if (!j[key].is_number_integer()) return Error(at, key, "expected an integer");
+                    if (!IntFromJson(j[key], out.value)) return Error(at, key, kExpectedInt);
                     out.test = test;
-                    out.value = j[key].get<int>();
                     ++found;
                 }
                 if (found != 1)
@@ -347,18 +357,24 @@ private:
 }  // namespace
 
 void AnimationLibrary::LoadDirectory(const std::string& directory, std::vector<ContentError>& errors) {
-    for (const auto& f : SortedFiles(directory, ".json"))
+    for (const auto& f : SortedFiles(directory, ".json")) {
+        std::error_code ec;
+        if (std::filesystem::file_size(f, ec) > kMaxFileBytes) {
+            errors.push_back({"animations/" + f.filename().string(), "", "",
+                              "larger than " + std::to_string(kMaxFileBytes) + " bytes"});
+            continue;
+        }
         LoadText(f.stem().string(), ReadTextFile(f), "animations/" + f.filename().string(), errors);
+    }
 }
 
 const AnimationController* AnimationLibrary::LoadText(const std::string& name, const std::string& text,
                                                       const std::string& file,
                                                       std::vector<ContentError>& errors) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", "", std::string("not valid JSON: ") + e.what()});
+    JsonProblem problem;
+    if (!ParseJsonText(text, kMaxDepth, doc, problem)) {
+        errors.push_back({file, problem.where, problem.key, problem.message});
         return nullptr;
     }
     auto ctl = std::make_unique<AnimationController>();
