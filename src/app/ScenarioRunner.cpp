@@ -695,6 +695,7 @@ void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
         EnsureDataDir();
         if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
         url = _backend.url();
+        _localBackendUrl = url;
     }
     _options.backendUrl = url;
 }
@@ -910,7 +911,11 @@ void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
 }
 
 std::string ScenarioRunner::HashHex() {
-    return Hex(engine::StateHash(runtime(), CurrentSecrets()));
+    engine::Secrets secrets = CurrentSecrets();
+    // The local backend listens on another port each run; fields that hold its address (the
+    // backend client's and the promotion's links) must not make the same play hash differently.
+    if (!_localBackendUrl.empty()) secrets.AlsoHide(_localBackendUrl);
+    return Hex(engine::StateHash(runtime(), secrets));
 }
 
 void ScenarioRunner::CmdHash(const std::vector<std::string>&) {
