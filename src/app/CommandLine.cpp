@@ -10,7 +10,7 @@ std::string Usage() {
     return std::string(
                "usage: tollivar [OPTION]...                         play in a window\n"
                "       tollivar --screenshot FILE [--scene NAME] [--frames N] [OPTION]...\n"
-               "       tollivar --headless --script FILE [OPTION]...\n"
+               "       tollivar [--headless] --script FILE [OPTION]...   (without --headless: in a window)\n"
                "       tollivar --check-content [--content DIR]\n"
                "\n"
                "  --window WxH              the window's size (default 1280x720)\n"
@@ -163,18 +163,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     }
     if (!cl.error.empty()) return cl;
     const bool screenshot = !cl.screenshot.empty();
-    if (headless + check + printDataDir + screenshot > 1) {
+    const bool script = !cl.script.empty();
+    if (headless + check + printDataDir + screenshot > 1 ||
+        (script && (check || printDataDir || screenshot))) {
         cl.error = "choose one of --headless, --check-content, --print-data-dir and --screenshot";
     } else if (headless && cl.script.empty()) {
         cl.error = "--headless needs --script FILE";
-    } else if (!headless && !cl.script.empty()) {
-        cl.error = "--script runs with --headless";
     } else {
-        cl.action = headless       ? CommandLine::Action::Headless
-                    : check        ? CommandLine::Action::CheckContent
-                    : printDataDir ? CommandLine::Action::PrintDataDir
-                    : screenshot   ? CommandLine::Action::Screenshot
-                                   : CommandLine::Action::Game;
+        cl.headless = headless;
+        // A script without --headless runs the same way, its frames shown in the window.
+        cl.action = headless || script ? CommandLine::Action::Headless
+                    : check            ? CommandLine::Action::CheckContent
+                    : printDataDir     ? CommandLine::Action::PrintDataDir
+                    : screenshot       ? CommandLine::Action::Screenshot
+                                       : CommandLine::Action::Game;
     }
     return cl;
 }

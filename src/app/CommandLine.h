@@ -14,6 +14,7 @@ struct CommandLine {
     Action action = Action::Game;
     std::string contentDir;  // empty: found beside the binary
     std::string script;
+    bool headless = false;  // a script without --headless runs in the window
     RunnerOptions runner;
     // The desktop game: window size, full screen, the first scene; an offscreen screenshot.
     int windowWidth = 1280;

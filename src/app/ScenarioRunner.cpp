@@ -298,6 +298,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
         {"ad finish", {{"PLACEMENT"}, {"Finished|Skipped|Failed", Arg::Choice}}, &R::CmdAdFinish},
         {"ad fill-delay", {{"SECONDS", Arg::Seconds}}, &R::CmdAdFillDelay},
         {"wait-transfers", {{"SECONDS", Arg::Seconds, true}}, &R::CmdWaitTransfers},
+        {"screenshot", {{"FILE"}}, &R::CmdScreenshot},
         {"log clear", {}, &R::CmdLogClear},
         {"dump prefs", {}, &R::CmdDumpPrefs},
         {"dump object", {object}, &R::CmdDumpObject},
@@ -582,12 +583,23 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
     return c;
 }
 
-void ScenarioRunner::Frames(std::uint64_t n) {
+void ScenarioRunner::Step() {
     auto& rt = runtime();
+    rt.Step(_frameTime);
+    if (_options.afterFrame) _options.afterFrame(rt);
+}
+
+void ScenarioRunner::Frames(std::uint64_t n) {
     for (std::uint64_t i = 0; i < n; ++i) {
         ThrowIfStopped();
-        rt.Step(_frameTime);
+        Step();
     }
+}
+
+void ScenarioRunner::CmdScreenshot(const std::vector<std::string>& w) {
+    if (!_options.screenshot) throw std::runtime_error("this run has no renderer");
+    std::string error;
+    if (!_options.screenshot(runtime(), w[1], error)) Fail("screenshot " + Quote(w[1]) + ": " + error);
 }
 
 std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok, bool& secret) {
@@ -845,7 +857,7 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
         if (rt.Downloads().running() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         else
-            rt.Step(_frameTime);
+            Step();
     }
 }
 

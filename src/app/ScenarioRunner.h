@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -31,6 +32,10 @@ struct RunnerOptions {
     std::uint64_t seed = 1;
     // Raised by a signal handler: the run stops before the next frame or command and cleans up.
     const volatile std::sig_atomic_t* stop = nullptr;
+    // A front end showing the run: called after every frame (the desktop window draws it).
+    std::function<void(engine::Runtime&)> afterFrame;
+    // Renders the current frame to a PNG file for `screenshot FILE`; false with a reason.
+    std::function<bool(engine::Runtime&, const std::string&, std::string&)> screenshot;
 };
 
 // The runner's own limits, so that a typo cannot run for days.
@@ -97,6 +102,8 @@ private:
     void CmdAdFinish(const std::vector<std::string>& w);
     void CmdAdFillDelay(const std::vector<std::string>& w);
     void CmdWaitTransfers(const std::vector<std::string>& w);
+    void CmdScreenshot(const std::vector<std::string>& w);
+    void Step();
     void CmdLogClear(const std::vector<std::string>& w);
     void CmdDumpPrefs(const std::vector<std::string>& w);
     void CmdDumpObject(const std::vector<std::string>& w);

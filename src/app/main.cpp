@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
 
     game::RunnerOptions options = cl.runner;
     options.stop = &gStopSignal;
+    game::AddScreenshots(options);
+    if (!cl.headless) game::ShowInWindow(options);
     CatchStopSignals();
     bool passed;
     {

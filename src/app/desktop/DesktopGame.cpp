@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -13,6 +15,7 @@
 
 #include "app/desktop/KeyMap.h"
 #include "app/desktop/PointerInput.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/images/ImageCodec.h"
@@ -163,6 +166,21 @@ struct DesktopGame::Impl {
         }
     }
 
+    // A press or release of the pointer at a canvas point. While the ad placeholder plays it takes
+    // every tap: its skip control ends the video as skipped.
+    void Tap(bool down, bool inside, float cx, float cy) {
+        if (auto* ads = dynamic_cast<engine::LocalAdService*>(&runtime.Ads()); ads && ads->playing()) {
+            if (!down && inside && engine::SceneDrawer::InAdSkip(cx, cy))
+                ads->EndVideo(engine::ShowResult::Skipped);
+            return;
+        }
+        if (down) {
+            if (inside) pointer.Down(cx, cy);
+        } else {
+            pointer.Up(inside ? cx : -1.f, inside ? cy : -1.f);
+        }
+    }
+
     void Handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
@@ -202,11 +220,7 @@ struct DesktopGame::Impl {
                 float cx = 0, cy = 0;
                 const bool inside =
                     ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
-                if (e.type == SDL_MOUSEBUTTONDOWN) {
-                    if (inside) pointer.Down(cx, cy);
-                } else {
-                    pointer.Up(inside ? cx : -1.f, inside ? cy : -1.f);
-                }
+                Tap(e.type == SDL_MOUSEBUTTONDOWN, inside, cx, cy);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -215,11 +229,7 @@ struct DesktopGame::Impl {
                 SDL_GetWindowSize(window, &ww, &wh);
                 float cx = 0, cy = 0;
                 const bool inside = ToCanvas(e.tfinger.x * ww, e.tfinger.y * wh, cx, cy);
-                if (e.type == SDL_FINGERDOWN) {
-                    if (inside) pointer.Down(cx, cy);
-                } else {
-                    pointer.Up(inside ? cx : -1.f, inside ? cy : -1.f);
-                }
+                Tap(e.type == SDL_FINGERDOWN, inside, cx, cy);
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
@@ -240,18 +250,23 @@ struct DesktopGame::Impl {
         SDL_RenderPresent(renderer);
     }
 
+    void Poll() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+
     int Loop() {
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         runtime.FlushSceneLoad();
         while (!quit && !runtime.quitRequested()) {
             const auto frameStart = Clock::now();
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) Handle(e);
+            Poll();
             const float real = std::chrono::duration<float>(frameStart - last).count();
             last = frameStart;
             // Away from the window the game stands still, as a phone game does in the background.
             if (focused) runtime.Step(std::clamp(real, 0.f, MaxFrameTime));
+            runtime.Audio().Pump();
             Draw();
             if (!vsync || !focused) {
                 const auto budget = std::chrono::duration<double>(FallbackFrameSeconds);
@@ -279,10 +294,45 @@ int DesktopGame::Run() {
     return _impl->Loop();
 }
 
-bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames,
-                             float frameTime, const std::string& file, std::string& error) {
-    runtime.FlushSceneLoad();
-    for (int i = 0; i < frames; ++i) runtime.Step(frameTime);
+bool DesktopGame::Open(std::string& error) {
+    try {
+        _impl->Open();
+        _impl->runtime.FlushSceneLoad();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool DesktopGame::Present() {
+    _impl->Poll();
+    _impl->runtime.Audio().Pump();
+    _impl->Draw();
+    return !_impl->quit;
+}
+
+bool DesktopGame::Frame(float dt) {
+    _impl->Poll();
+    if (_impl->focused) _impl->runtime.Step(dt);
+    _impl->runtime.Audio().Pump();
+    _impl->Draw();
+    return !_impl->quit;
+}
+
+void DesktopGame::CanvasToWindow(float canvasX, float canvasY, int& windowX, int& windowY) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(_impl->window, &ww, &wh);
+    SDL_GetRendererOutputSize(_impl->renderer, &ow, &oh);
+    const engine::Viewport& v = _impl->painter->viewport();
+    const float px = v.x + canvasX * v.scale;
+    const float py = v.y + (engine::Canvas::Height - canvasY) * v.scale;
+    windowX = static_cast<int>(std::lround(px * (ow > 0 ? static_cast<float>(ww) / ow : 1.f)));
+    windowY = static_cast<int>(std::lround(py * (oh > 0 ? static_cast<float>(wh) / oh : 1.f)));
+}
+
+bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions& options,
+                            const std::string& file, std::string& error) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) {
@@ -313,10 +363,16 @@ bool DesktopGame::Screenshot(engine::Runtime& runtime, const DesktopOptions& opt
             SDL_UnlockSurface(surface);
             std::string png;
             if (engine::ImageCodec::EncodePng(image, png, error)) {
-                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                // Written beside and renamed, so a reader never sees half a picture.
+                const std::string part = file + ".part";
+                std::ofstream out(part, std::ios::binary | std::ios::trunc);
                 out.write(png.data(), static_cast<std::streamsize>(png.size()));
-                ok = static_cast<bool>(out);
-                if (!ok) error = "cannot write " + file;
+                out.close();
+                ok = static_cast<bool>(out) && std::rename(part.c_str(), file.c_str()) == 0;
+                if (!ok) {
+                    error = "cannot write " + file;
+                    std::remove(part.c_str());
+                }
             }
         } catch (const std::exception& e) {
             error = e.what();

@@ -28,10 +28,21 @@ public:
     // Opens the window and plays until the player quits; the process exit code.
     int Run();
 
-    // Steps `frames` frames of frameTime each and renders the last one offscreen (no display
-    // needed) to a PNG file. False with a reason when it could not.
-    static bool Screenshot(engine::Runtime& runtime, const DesktopOptions& options, int frames,
-                           float frameTime, const std::string& file, std::string& error);
+    // For front ends that drive the frames themselves (a scripted run in the window, tests):
+    // opens the window; false with a reason (no display).
+    bool Open(std::string& error);
+    // Takes the window's events (input, focus, size) and shows the current frame; false once the
+    // player has closed the window.
+    bool Present();
+    // Takes the events, steps the runtime by dt (unless the window is away) and shows the frame.
+    bool Frame(float dt);
+    // A canvas point (y up, as the UI rects) in window coordinates, for synthesized input.
+    void CanvasToWindow(float canvasX, float canvasY, int& windowX, int& windowY) const;
+
+    // Renders the runtime's current frame offscreen (no display needed) to a PNG file of the
+    // options' size. False with a reason when it could not.
+    static bool RenderPng(const engine::Runtime& runtime, const DesktopOptions& options,
+                          const std::string& file, std::string& error);
 
 private:
     struct Impl;

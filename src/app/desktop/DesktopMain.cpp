@@ -37,6 +37,36 @@ struct ScratchFolder {
 
 }  // namespace
 
+void ShowInWindow(RunnerOptions& options) {
+    // The window opens with the run's first frame, on the runner's runtime; a run without a
+    // display goes on unseen rather than failing its checks.
+    struct Window {
+        std::unique_ptr<DesktopGame> game;
+        bool failed = false;
+    };
+    auto window = std::make_shared<Window>();
+    options.afterFrame = [window](engine::Runtime& runtime) {
+        if (window->failed) return;
+        if (!window->game) {
+            window->game = std::make_unique<DesktopGame>(runtime, DesktopOptions{});
+            std::string error;
+            if (!window->game->Open(error)) {
+                std::cerr << "tollivar: no window (" << error << "); the script runs on unseen\n";
+                window->game.reset();
+                window->failed = true;
+                return;
+            }
+        }
+        window->game->Present();
+    };
+}
+
+void AddScreenshots(RunnerOptions& options) {
+    options.screenshot = [](engine::Runtime& runtime, const std::string& file, std::string& error) {
+        return DesktopGame::RenderPng(runtime, DesktopOptions{}, file, error);
+    };
+}
+
 int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content) {
     const bool screenshot = cl.action == CommandLine::Action::Screenshot;
     ScratchFolder scratch;
@@ -81,8 +111,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     options.fullscreen = cl.fullscreen;
     if (screenshot) {
         std::string error;
-        if (!DesktopGame::Screenshot(*runtime, options, static_cast<int>(cl.frames), 1.f / 60.f,
-                                     cl.screenshot, error)) {
+        for (long i = 0; i < cl.frames; ++i) runtime->Step(1.f / 60.f);
+        if (!DesktopGame::RenderPng(*runtime, options, cl.screenshot, error)) {
             std::cerr << "tollivar: screenshot: " << error << "\n";
             return 1;
         }

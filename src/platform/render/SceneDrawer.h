@@ -22,6 +22,12 @@ public:
     // editing: the input field being typed into (drawn with editText and a caret), or null.
     void Draw(const Runtime& runtime, const GameObject* editing, const std::string& editText);
 
+    // The skip control of the ad placeholder, in canvas pixels with y up like the UI rects.
+    static constexpr float AdSkipX = 1040.f, AdSkipY = 40.f, AdSkipW = 200.f, AdSkipH = 64.f;
+    static bool InAdSkip(float x, float y) {
+        return x >= AdSkipX && x <= AdSkipX + AdSkipW && y >= AdSkipY && y <= AdSkipY + AdSkipH;
+    }
+
     // A sprite with its pivot at (x, y) canvas pixels, one sprite unit being `scale` pixels,
     // rotated by `degrees` counter-clockwise, mirrored when flipX.
     void DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
@@ -41,6 +47,8 @@ private:
     void DrawWorld(const Runtime& runtime);
     void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
+    // The local ad service's video and banner, above everything.
+    void DrawAds(const Runtime& runtime);
 
     Painter& _painter;
 };
