@@ -707,6 +707,7 @@ void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
         EnsureDataDir();
         if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
         url = _backend.url();
+        _localBackendUrl = url;
     }
     _options.backendUrl = url;
 }
@@ -840,8 +841,10 @@ void ScenarioRunner::CmdAdFillDelay(const std::vector<std::string>& w) {
     _ads->SetFillDelay(Number(w[2]));
 }
 
-// Headless frames take no wall-clock time, so a transfer would look endless: frames run until
-// every download in flight has ended and been taken up, within a wall-clock time-out.
+// Headless frames take no wall-clock time, so a transfer would look endless. No frame passes while
+// a transfer runs; once they have all ended, frames run until the game has taken them up (and
+// started and finished any that follow). The frames a script sees therefore do not depend on how
+// fast the network was, and a run stays the same run. A wall-clock time-out bounds the wait.
 void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
     const float limit = w.size() > 1 ? Number(w[1]) : 10.f;
     auto& rt = runtime();
@@ -851,8 +854,10 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
             Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
             return;
         }
-        Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (rt.Downloads().running() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            Step();
     }
 }
 
@@ -918,7 +923,11 @@ void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
 }
 
 std::string ScenarioRunner::HashHex() {
-    return Hex(engine::StateHash(runtime(), CurrentSecrets()));
+    engine::Secrets secrets = CurrentSecrets();
+    // The local backend listens on another port each run; fields that hold its address (the
+    // backend client's and the promotion's links) must not make the same play hash differently.
+    if (!_localBackendUrl.empty()) secrets.AlsoHide(_localBackendUrl);
+    return Hex(engine::StateHash(runtime(), secrets));
 }
 
 void ScenarioRunner::CmdHash(const std::vector<std::string>&) {

@@ -149,6 +149,7 @@ private:
     engine::LocalAdService* _ads = nullptr;       // owned by the runtime
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
+    std::string _localBackendUrl;  // of `backend local`, once started
     std::string _dataDir;
     std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
     bool _ownsDataDir = false;
