@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/images/ImageCodec.h"
 
 namespace engine {
 
@@ -25,6 +26,9 @@ public:
     // the box [x, x+w]; the block is centred vertically in [y, y+h].
     virtual void DrawText(const std::string& text, float x, float y, float w, float h, float size,
                           const Color& color, int align) = 0;
+    // A picture stretched over the box; `key` names it, so a back end can keep it uploaded.
+    virtual void DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
+                             float h) = 0;
     // Pixels of text at that size, for layout (carets, wrapping).
     virtual float TextWidth(const std::string& text, float size) = 0;
 };

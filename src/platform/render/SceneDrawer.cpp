@@ -7,9 +7,11 @@
 #include "platform/ads/LocalAdService.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
+#include "platform/base/Files.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/promo/PromoPopup.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/SpriteRenderer.h"
@@ -57,6 +59,17 @@ void SceneDrawer::Draw(const Runtime& runtime, const GameObject* editing, const 
     DrawWorld(runtime);
     DrawUi(runtime, editing, editText);
     DrawAds(runtime);
+}
+
+const RgbaImage* SceneDrawer::Picture(const std::string& path) {
+    if (path != _picturePath) {
+        _picturePath = path;
+        _picture = {};
+        std::string error;
+        // The file was checked and re-encoded when it was stored; the caps hold here too.
+        _pictureLoaded = ImageCodec::Decode(ReadTextFile(path), ImageLimits{}, _picture, error);
+    }
+    return _pictureLoaded ? &_picture : nullptr;
 }
 
 void SceneDrawer::DrawAds(const Runtime& runtime) {
@@ -236,6 +249,13 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
                 _painter.FillRect(x, y, w * fill, h, image->color);
             }
         }
+        // A promotion popup's first control shows the stored promotion picture.
+        if (const GameObject* up = o->parent(); up && !up->children().empty() && up->children().front() == o)
+            if (const auto* popup = up->GetComponent<PromoPopup>(); popup && !popup->imageFile.empty()) {
+                const std::string path = runtime.Setting("dataDir") + "/" + popup->imageFile;
+                if (const RgbaImage* picture = Picture(path))
+                    _painter.DrawPicture(path, *picture, x, y, w, h);
+            }
         if (const auto* button = o->GetComponent<Button>(); button && button->enabled) {
             if (!button->interactable)
                 _painter.FillRect(x, y, w, h, {0.35f, 0.35f, 0.38f, 0.55f});

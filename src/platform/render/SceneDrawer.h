@@ -50,7 +50,13 @@ private:
     // The local ad service's video and banner, above everything.
     void DrawAds(const Runtime& runtime);
 
+    // The picture a popup shows, decoded once per file.
+    const RgbaImage* Picture(const std::string& path);
+
     Painter& _painter;
+    std::string _picturePath;
+    RgbaImage _picture;
+    bool _pictureLoaded = false;
 };
 
 }  // namespace engine

@@ -50,6 +50,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath)
 SdlPainter::~SdlPainter() {
     for (auto& [key, cached] : _lines)
         if (cached.line.texture) SDL_DestroyTexture(cached.line.texture);
+    for (auto& [key, texture] : _pictures) SDL_DestroyTexture(texture);
     _fonts.clear();
     TTF_Quit();
 }
@@ -97,7 +98,8 @@ void SdlPainter::Clear(const Color& color) {
     SDL_RenderSetViewport(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
-    const bool letterboxed = _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
+    const bool letterboxed =
+        _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
     // The bars black, the canvas in the colour; one clear when the canvas fills the target.
     if (letterboxed) {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -193,6 +195,28 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
         }
         top += lineHeight;
     }
+}
+
+void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
+                             float h) {
+    if (image.width <= 0 || image.height <= 0) return;
+    auto it = _pictures.find(key);
+    if (it == _pictures.end()) {
+        // A few pictures at most (the promotion's); an unbounded set would be a leak.
+        if (_pictures.size() >= 8) {
+            for (auto& [k, texture] : _pictures) SDL_DestroyTexture(texture);
+            _pictures.clear();
+        }
+        SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888,
+                                                 SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        if (!texture) return;
+        SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        it = _pictures.emplace(key, texture).first;
+    }
+    const float s = _viewport.scale;
+    const SDL_FRect dst{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
+    SDL_RenderCopyF(_renderer, it->second, nullptr, &dst);
 }
 
 float SdlPainter::TextWidth(const std::string& text, float size) {

@@ -31,6 +31,8 @@ public:
     void FillPolygon(const std::vector<PaintPoint>& points, const Color& color) override;
     void DrawText(const std::string& text, float x, float y, float w, float h, float size, const Color& color,
                   int align) override;
+    void DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
+                     float h) override;
     float TextWidth(const std::string& text, float size) override;
 
 private:
@@ -54,6 +56,7 @@ private:
         std::list<std::string>::iterator position;
     };
     std::unordered_map<std::string, Cached> _lines;
+    std::unordered_map<std::string, SDL_Texture*> _pictures;
 };
 
 }  // namespace engine
