@@ -5,6 +5,7 @@
 #include "menu/Rotate.h"
 #include "menu/RotateObjects.h"
 #include "menu/Soundbar.h"
+#include "menu/VolumeControl.h"
 #include "menu/Waterfall.h"
 #include "platform/core/Reflection.h"
 
@@ -17,6 +18,7 @@ void RegisterSceneryTypes(engine::TypeRegistry& registry) {
     registry.Register<Waterfall>();
     registry.Register<Rotate>();
     registry.Register<RotateObjects>();
+    registry.Register<VolumeControl>();
 }
 
 }  // namespace game

@@ -73,6 +73,9 @@ inline constexpr const char* KEY_GAME_EXTRIES = "GameExtries";    // int
 inline constexpr const char* KEY_GAME_URL = "GameUrl";            // text
 inline constexpr const char* KEY_PROMO_CLICKED = "PromoClicked";  // int flag
 inline constexpr const char* KEY_PICTURE_ID = "PictureID";        // text
+// The desktop game's volumes, 0 to 1 in tenths; absent is full.
+inline constexpr const char* KEY_MUSIC_VOLUME = "MusicVolume";  // float
+inline constexpr const char* KEY_SOUND_VOLUME = "SoundVolume";  // float
 inline constexpr const char* PROMO_IMAGE_FILE = "PromoImage.jpg";
 
 namespace detail {

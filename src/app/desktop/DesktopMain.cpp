@@ -9,6 +9,7 @@
 #include "app/RuntimeSetup.h"
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/MixerAudioOutput.h"
+#include "menu/VolumeControl.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
@@ -102,6 +103,7 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
         }
     }
     auto runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir);
+    VolumeControl::Apply(*runtime);
     runtime->LoadScene(cl.scene);
     runtime->FlushSceneLoad();
 
