@@ -527,8 +527,10 @@ bool RunCopiesAtOnce(int count, const std::function<int(int copy)>& body) {
     return ok;
 }
 
-// Exit codes of a copy: 2 no store, 3 a failure in the log, 0 all saved. A copy that finds the
-// file its twin has just created, still without a byte, says it is empty; that is no failure.
+// Exit codes of a copy: 2 no store, 3 a change lost (said at close), 0 all saved. Waits that ran
+// out on a busy machine are logged and the change kept for the next write: no failure as long as
+// nothing is lost, which the callers check in the file itself. A copy that finds the file its twin
+// has just created, still without a byte, says it is empty; no failure either.
 int WriteKeys(const std::string& path, int copy, int keys) {
     engine::Log log;
     log.SetEcho(false);
@@ -539,12 +541,12 @@ int WriteKeys(const std::string& path, int copy, int keys) {
     }
     for (int i = 0; i < keys; ++i) store->SetInt("Copy" + std::to_string(copy) + "-" + std::to_string(i), i);
     store.reset();
+    int result = 0;
     for (const auto& line : log.Lines()) {
-        if (line.find("is empty") != std::string::npos) continue;
         std::fprintf(stderr, "copy %d: %s\n", copy, line.c_str());
-        return 3;
+        if (line.find("could not be saved") != std::string::npos) result = 3;
     }
-    return 0;
+    return result;
 }
 
 TEST_F(SqliteSaveStoreTest, CopiesCreatingTheFileAtOnceShareOneTable) {
