@@ -14,8 +14,6 @@
 #include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/promo/PromoPopup.h"
 #include "platform/promo/PromoSettings.h"
-#include "platform/render/Camera.h"
-#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -53,8 +51,6 @@ void RegisterEngineTypes(TypeRegistry& r) {
         [](Runtime& rt) -> std::unique_ptr<Subsystem> { return std::make_unique<AnimationSystem>(rt); });
     r.Register<PromoSettings>();
     r.Register<PromoPopup>();
-    r.Register<Camera>();
-    r.Register<SpriteRenderer>();
 }
 
 }  // namespace engine
