@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/animation/Animator.h"
-#include "platform/animation/ParticleBurst.h"
 #include "platform/animation/CharacterRig.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
