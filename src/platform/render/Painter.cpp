@@ -5,8 +5,8 @@
 
 namespace engine {
 
-std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius) {
-    const int segments = std::clamp(static_cast<int>(radius * 0.8f), 12, 64);
+std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit) {
+    const int segments = std::clamp(static_cast<int>(radius * pixelsPerUnit * 0.8f), 12, 64);
     std::vector<PaintPoint> points;
     points.reserve(segments);
     for (int i = 0; i < segments; ++i) {

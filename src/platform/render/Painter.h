@@ -33,7 +33,8 @@ public:
     virtual float TextWidth(const std::string& text, float size) = 0;
 };
 
-// A filled circle as a polygon with enough segments to look round at that radius.
-std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius);
+// A filled circle as a polygon with enough segments to look round at that radius, drawn at
+// pixelsPerUnit canvas pixels per unit of its coordinates.
+std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit = 1.f);
 
 }  // namespace engine

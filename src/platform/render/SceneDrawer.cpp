@@ -7,6 +7,7 @@
 #include "platform/ads/LocalAdService.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/base/Files.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -95,12 +96,12 @@ void SceneDrawer::DrawAds(const Runtime& runtime) {
 }
 
 void SceneDrawer::DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
-                             const Color& tint) {
+                             const Color& tint, float stretchY) {
     const float c = std::cos(degrees * DegToRad), s = std::sin(degrees * DegToRad);
     const float px = sprite.pivot.x * sprite.width, py = sprite.pivot.y * sprite.height;
     // Sprite units (y up, from the box's bottom left) to canvas pixels (y down).
     auto place = [&](float sx, float sy) {
-        float lx = (sx - px) * scale, ly = (sy - py) * scale;
+        float lx = (sx - px) * scale, ly = (sy - py) * scale * stretchY;
         if (flipX) lx = -lx;
         return PaintPoint{x + lx * c - ly * s, y - (lx * s + ly * c)};
     };
@@ -112,7 +113,7 @@ void SceneDrawer::DrawSprite(const Sprite& sprite, float x, float y, float scale
                 for (const auto& p : shape.points) points.push_back(place(p.x, p.y));
                 break;
             case SpriteShape::Kind::Circle:
-                for (const auto& p : CirclePoints(shape.center.x, shape.center.y, shape.radius))
+                for (const auto& p : CirclePoints(shape.center.x, shape.center.y, shape.radius, scale))
                     points.push_back(place(p.x, p.y));
                 break;
             case SpriteShape::Kind::Rect:
@@ -137,7 +138,10 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         const auto* sprite = o.GetComponent<SpriteRenderer>();
         const auto* rig = o.GetComponent<CharacterRig>();
         const auto* image = o.GetComponent<Image>();
-        if (!(sprite && sprite->enabled) && !(rig && rig->enabled) && !(image && image->enabled)) continue;
+        const auto* burst = o.GetComponent<ParticleBurst>();
+        if (!(sprite && sprite->enabled) && !(rig && rig->enabled) && !(image && image->enabled) &&
+            !(burst && burst->enabled))
+            continue;
         if (UnderUi(o)) continue;
         items.push_back({sprite ? sprite->order : 0, index, &o});
     }
@@ -156,11 +160,17 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         if (const auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled) {
             if (const Sprite* sprite = library.Find(sr->sprite)) {
                 const PaintPoint at = view.ToCanvas(p.x, p.y, sr->parallax);
-                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * std::abs(scale.x), o.eulerAngles().z,
-                           scale.x < 0.f, sr->color);
+                // A turn about the vertical axis (a spinning coin) narrows the sprite.
+                const Vec3 euler = o.eulerAngles();
+                const float across = scale.x * std::cos(euler.y * DegToRad);
+                const float wide = std::max(std::abs(across), 1e-3f);
+                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * wide, euler.z, across < 0.f, sr->color,
+                           std::abs(scale.y) / wide);
             }
         } else if (const auto* rig = o.GetComponent<CharacterRig>(); rig && rig->enabled) {
             DrawFigure(runtime, *rig, view);
+        } else if (const auto* burst = o.GetComponent<ParticleBurst>(); burst && burst->enabled) {
+            DrawBurst(*burst, view);
         } else if (const auto* image = o.GetComponent<Image>(); image && image->enabled) {
             // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
             const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
@@ -231,6 +241,25 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
         for (const std::string& name : sprites)
             if (const Sprite* sprite = library.Find(name))
                 DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * unit, degrees, flipX, white);
+    }
+}
+
+void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {
+    // The particles fly out evenly around the burst's object, fall under gravity and fade out.
+    const float t = burst.age;
+    const float life = burst.lifetime > 0.f ? std::clamp(1.f - t / burst.lifetime, 0.f, 1.f) : 0.f;
+    if (life <= 0.f || burst.count <= 0) return;
+    const Vec3 p = burst.gameObject().position();
+    Color color = burst.color;
+    color.a *= life;
+    const float size = std::max(3.f, 0.16f * view.pixelsPerUnit * (0.5f + 0.5f * life));
+    for (int i = 0; i < burst.count; ++i) {
+        // Upwards first, so a fountain of coins reads as one.
+        const float a = (90.f + 360.f * static_cast<float>(i) / static_cast<float>(burst.count)) * DegToRad;
+        const float x = p.x + std::cos(a) * burst.speed * t;
+        const float y = p.y + std::sin(a) * burst.speed * t - 0.5f * burst.gravity * t * t;
+        const PaintPoint at = view.ToCanvas(x, y);
+        _painter.FillRect(at.x - size / 2.f, at.y - size / 2.f, size, size, color);
     }
 }
 

@@ -12,6 +12,7 @@ class Runtime;
 class GameObject;
 struct Sprite;
 class CharacterRig;
+class ParticleBurst;
 
 // Draws one frame of a runtime: the world through its camera (sprite renderers, rigged figures),
 // then the UI from the rects in the content, in their draw order.
@@ -28,10 +29,11 @@ public:
         return x >= AdSkipX && x <= AdSkipX + AdSkipW && y >= AdSkipY && y <= AdSkipY + AdSkipH;
     }
 
-    // A sprite with its pivot at (x, y) canvas pixels, one sprite unit being `scale` pixels,
-    // rotated by `degrees` counter-clockwise, mirrored when flipX.
+    // A sprite with its pivot at (x, y) canvas pixels, one sprite unit being `scale` pixels
+    // across and `scale * stretchY` pixels high, rotated by `degrees` counter-clockwise,
+    // mirrored when flipX.
     void DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
-                    const Color& tint);
+                    const Color& tint, float stretchY = 1.f);
 
 private:
     // The camera's view: the world point at the canvas centre and the pixels per world unit.
@@ -46,6 +48,7 @@ private:
     };
     void DrawWorld(const Runtime& runtime);
     void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
+    void DrawBurst(const ParticleBurst& burst, const View& view);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
     // The local ad service's video and banner, above everything.
     void DrawAds(const Runtime& runtime);

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/animation/ParticleBurst.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Painter.h"
+#include "platform/render/SceneDrawer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+using engine::PaintPoint;
+
+// Records what the drawer paints, in canvas pixels.
+class RecordingPainter : public engine::Painter {
+public:
+    void Clear(const engine::Color&) override {}
+    void FillRect(float x, float y, float w, float h, const engine::Color&) override {
+        rects.push_back({x, y, w, h});
+    }
+    void FillPolygon(const std::vector<PaintPoint>& points, const engine::Color&) override {
+        polygons.push_back(points);
+    }
+    void DrawText(const std::string&, float, float, float, float, float, const engine::Color&, int) override {
+    }
+    void DrawPicture(const std::string&, const engine::RgbaImage&, float, float, float, float) override {}
+    float TextWidth(const std::string&, float) override { return 0.f; }
+
+    struct Rect {
+        float x, y, w, h;
+    };
+    std::vector<Rect> rects;
+    std::vector<std::vector<PaintPoint>> polygons;
+
+    // The box around every polygon painted.
+    struct Box {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        float width() const { return x1 - x0; }
+        float height() const { return y1 - y0; }
+    };
+    Box Bounds() const {
+        Box b;
+        for (const auto& poly : polygons)
+            for (const PaintPoint& p : poly) {
+                b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
+                b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
+            }
+        return b;
+    }
+};
+
+struct Drawn {
+    std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
+    RecordingPainter painter;
+
+    engine::GameObject& Sprite(const std::string& sprite) {
+        engine::GameObject& o = rt->CreateObject("Shown");
+        o.AddComponent<engine::SpriteRenderer>().sprite = sprite;
+        return o;
+    }
+    void Draw() {
+        engine::SceneDrawer drawer(painter);
+        drawer.Draw(*rt, nullptr, "");
+    }
+};
+
+// A cloud puff is stretched by its object's scale, a spinning coin narrows edge-on, and a large
+// circle gets enough corners to look round at its size on screen.
+TEST(SceneDrawer, SpritesFollowTheirObjectsScaleAndSpin) {
+    const auto box = [](const engine::Vec3& scale, const engine::Vec3& euler) {
+        Drawn d;
+        engine::GameObject& o = d.Sprite("Sky/Cloud");
+        o.SetLocalScale(scale);
+        o.SetLocalRotation(engine::Quat::FromEuler(euler));
+        d.Draw();
+        return d.painter.Bounds();
+    };
+    const auto plain = box({1, 1, 1}, {});
+    const auto wide = box({6, 1.5f, 1}, {});
+    EXPECT_NEAR(wide.width() / plain.width(), 6.f, 0.05f);
+    EXPECT_NEAR(wide.height() / plain.height(), 1.5f, 0.05f);
+    const auto edgeOn = box({1, 1, 1}, {0, 90, 0});
+    EXPECT_LT(edgeOn.width(), 1.f);
+    EXPECT_NEAR(edgeOn.height(), plain.height(), 0.5f);
+    const auto halfTurned = box({1, 1, 1}, {0, 60, 0});
+    EXPECT_NEAR(halfTurned.width() / plain.width(), 0.5f, 0.02f);
+
+    Drawn big;
+    big.Sprite("World/Wolves/Sky");  // the moon: a circle over a hundred pixels across
+    big.Draw();
+    const auto most = std::max_element(big.painter.polygons.begin(), big.painter.polygons.end(),
+                                       [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    ASSERT_NE(most, big.painter.polygons.end());
+    EXPECT_GT(most->size(), 40u);
+}
+
+// A burst shows its particles flying out while it lasts, and nothing once it is over.
+TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
+    Drawn d;
+    engine::GameObject& o = d.rt->CreateObject("Burst");
+    auto& burst = o.AddComponent<engine::ParticleBurst>();
+    burst.count = 10;
+    burst.lifetime = 1.f;
+    burst.age = 0.f;
+    d.Draw();
+    ASSERT_EQ(d.painter.rects.size(), 10u);
+    const float startX = d.painter.rects[3].x;
+    d.painter.rects.clear();
+    burst.age = 0.5f;
+    d.Draw();
+    ASSERT_EQ(d.painter.rects.size(), 10u);
+    EXPECT_NE(d.painter.rects[3].x, startX);
+    d.painter.rects.clear();
+    burst.age = 1.f;
+    d.Draw();
+    EXPECT_TRUE(d.painter.rects.empty());
+}
+
+}  // namespace
