@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "app/InputEvent.h"
+#include "app/ScriptWords.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -63,21 +65,6 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     }
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
-
 // "field" or "field[3]".
 bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     index = -1;
@@ -109,37 +96,7 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::string& error) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        std::string w;
-        if (line[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\' && i < line.size()) {
-                    const char e = line[i++];
-                    c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                }
-                w += c;
-            }
-            if (!closed) {
-                error = "unterminated quote";
-                return {};
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-        }
-        words.push_back(std::move(w));
-    }
-    return words;
+    return TokenizeLine(line, error);
 }
 
 engine::Runtime& ScenarioRunner::runtime() {
@@ -217,35 +174,7 @@ void ScenarioRunner::Fail(const std::string& what) {
     _out << "FAIL " << _where << ": " << what << "\n";
 }
 
-GameObject* ScenarioRunner::Resolve(const std::string& path) {
-    auto& rt = runtime();
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    if (parts.size() == 1) return rt.FindAny(path);
-    GameObject* fallback = nullptr;
-    for (GameObject* candidate : rt.FindAllNamed(parts.back())) {
-        if (candidate->destroyed()) continue;
-        const GameObject* o = candidate->parent();
-        bool match = true;
-        for (std::size_t k = parts.size() - 1; k-- > 0;) {
-            if (!o || o->name() != parts[k]) {
-                match = false;
-                break;
-            }
-            o = o->parent();
-        }
-        if (!match) continue;
-        if (candidate->activeInHierarchy()) return candidate;
-        if (!fallback) fallback = candidate;
-    }
-    return fallback;
-}
+GameObject* ScenarioRunner::Resolve(const std::string& path) { return ResolveObject(runtime(), path); }
 
 GameObject* ScenarioRunner::Need(const std::string& path) {
     GameObject* o = Resolve(path);
@@ -503,33 +432,37 @@ void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
     if (!(_frameTime > 0.f)) throw std::runtime_error("frame time must be positive");
 }
 
+void ScenarioRunner::Input(InputEvent event, const char* control) {
+    switch (ApplyInput(runtime(), event)) {
+        case InputResult::NoObject:
+            throw std::runtime_error("no object " + Quote(event.target));
+        case InputResult::NoControl:
+            throw std::runtime_error(std::string("no ") + control + " on " + Quote(event.target));
+        default:
+            break;
+    }
+}
+
 void ScenarioRunner::CmdKey(const std::vector<std::string>& w) {
     NeedWords(w, 3, "key down|up KEY");
-    runtime().input().SetKey(w[2], w[1] == "down");
+    Input({w[1] == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, w[2], {}}, "key");
 }
 
 void ScenarioRunner::CmdPointer(const std::vector<std::string>& w) {
     NeedWords(w, 2, "click OBJECT");
-    GameObject* o = Need(w[1]);
-    auto* b = o->GetComponent<engine::Button>();
-    if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
-    const bool done = w[0] == "click" ? b->Click() : w[0] == "press" ? b->Press() : b->Release();
-    // As the player would: an inactive or non-interactable button does nothing.
-    if (!done) runtime().Log().Write(w[0] + " ignored: " + w[1] + " is not active and interactable");
+    InputEvent::Kind kind;
+    InputKindFromWord(w[0], kind);
+    Input({kind, w[1], {}}, "button");
 }
 
 void ScenarioRunner::CmdToggle(const std::vector<std::string>& w) {
     NeedWords(w, 3, "toggle OBJECT on|off");
-    auto* t = Need(w[1])->GetComponent<engine::Toggle>();
-    if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
-    if (!t->SetAsPlayer(w[2] == "on")) runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
+    Input({InputEvent::Kind::Toggle, w[1], w[2] == "on" ? "on" : "off"}, "toggle");
 }
 
 void ScenarioRunner::CmdType(const std::vector<std::string>& w) {
     NeedWords(w, 3, "type OBJECT TEXT");
-    auto* f = Need(w[1])->GetComponent<engine::InputField>();
-    if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
-    if (!f->TypeAsPlayer(w[2])) runtime().Log().Write("type ignored: " + w[1] + " is not usable");
+    Input({InputEvent::Kind::Type, w[1], w[2]}, "input field");
 }
 
 void ScenarioRunner::CmdCall(const std::vector<std::string>& w) {

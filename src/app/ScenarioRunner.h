@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/InputEvent.h"
 #include "app/LocalBackend.h"
 
 namespace engine {
@@ -66,6 +67,7 @@ private:
     void CmdDump(const std::vector<std::string>& w);
     void CmdHash(const std::vector<std::string>& w);
     void CmdExpect(const std::vector<std::string>& w);
+    void Input(InputEvent event, const char* control);
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
     engine::GameObject* Resolve(const std::string& path);

@@ -12,14 +12,16 @@
 #include "app/ContentLocator.h"
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
+#include "app/bot/Autoplay.h"
 #include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
 
 namespace {
 
 void Usage() {
     std::cerr
         << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL] [--ad-game-id ID]\n"
-           "                [--headless --script FILE | --check-content]\n";
+           "                [--headless --script FILE | --headless --autoplay SCENE [--runs N] | --check-content]\n";
 }
 
 std::string BackendBinaryBeside(const std::string& argv0) {
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     // A peer that closes a TLS connection must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
     std::string contentDir, script;
+    game::AutoplayOptions autoplay;
     bool headless = false, check = false;
     game::RunnerOptions options;
     if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) options.backendUrl = env;
@@ -53,7 +56,18 @@ int main(int argc, char** argv) {
             contentDir = value();
         else if (a == "--script")
             script = value();
-        else if (a == "--headless")
+        else if (a == "--autoplay")
+            autoplay.scene = value();
+        else if (a == "--runs") {
+            const std::string n = value();
+            char* end = nullptr;
+            const long runs = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || runs < 1 || runs > 100000) {
+                std::cerr << "--runs takes a number from 1 to 100000, not \"" << n << "\"\n";
+                return 2;
+            }
+            autoplay.runs = static_cast<int>(runs);
+        } else if (a == "--headless")
             headless = true;
         else if (a == "--check-content")
             check = true;
@@ -86,6 +100,15 @@ int main(int argc, char** argv) {
         for (const auto& e : errors) std::cerr << e.ToString() << "\n";
         std::cerr << "content has " << errors.size() << " errors\n";
         return 1;
+    }
+    if (headless && !autoplay.scene.empty()) {
+        autoplay.seed = options.seed;
+        std::vector<engine::SaveStore::Entry> store;
+        if (!options.dataDir.empty()) {
+            game::ScenarioRunner runner(content, options, std::cout);
+            store = runner.runtime().Prefs().All();
+        }
+        return game::RunAutoplay(content, autoplay, std::move(store), std::cout);
     }
     if (headless && !script.empty()) {
         game::ScenarioRunner runner(content, options, std::cout);
