@@ -2,6 +2,7 @@
 
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
+#include "menu/MenuTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Reflection.h"
@@ -14,6 +15,7 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterLevelTypes(*registry);
     RegisterCharacterTypes(*registry);
     RegisterOnlineTypes(*registry);
+    RegisterMenuTypes(*registry);
     return registry;
 }
 

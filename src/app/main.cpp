@@ -15,6 +15,7 @@
 #include "app/bot/Autoplay.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/RectTransform.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     const std::string dir = game::LocateContent(contentDir, argv[0]);
     std::vector<engine::ContentError> errors;
     auto content = engine::Content::Load(dir, game::MakeTypeRegistry(), errors);
+    engine::RectTransform::CheckContent(*content, errors);
     if (check) {
         for (const auto& e : errors) std::cout << e.ToString() << "\n";
         std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size()

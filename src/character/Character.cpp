@@ -15,6 +15,7 @@
 #include "level/LevelManager.h"
 #include "level/MeleeEffect.h"
 #include "level/PortalTransport.h"
+#include "menu/GUIManagerMenu.h"
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Content.h"
@@ -123,17 +124,6 @@ engine::Text* FirstChildText(const GameObject* object) {
 
 void WriteText(engine::Text* text, const std::string& value) {
     if (text) text->text = value;
-}
-
-// The menu builds on the characters, so its potion price is read through the menu's reflection
-// table instead of its header. -1 when there is no menu.
-constexpr const char* MENU_TYPE = "GUIManagerMenu";
-constexpr const char* MENU_POTION_COST = "potionCost";
-
-int MenuPotionPrice(const GameObject* menuManager) {
-    const engine::Component* menu = menuManager ? menuManager->GetComponent(MENU_TYPE) : nullptr;
-    const engine::FieldInfo* cost = menu ? menu->type().FindField(MENU_POTION_COST) : nullptr;
-    return cost ? cost->get(*menu).i : -1;
 }
 
 }  // namespace
@@ -337,6 +327,8 @@ void Character::IncreaseMana(int plus) {
 
 void Character::DrinkPotion(const char* potionObject, const char* key, int plus, int& value, int max,
                             engine::Image* bar) {
+    // A dead figure drinks nothing: the potion would be lost and the death goes on.
+    if (!alive) return;
     // The shown count is the authority; the saved key follows it.
     GameObject* potion = runtime().Find(potionObject);
     engine::Text* countText = FirstChildText(potion);
@@ -351,20 +343,26 @@ void Character::DrinkPotion(const char* potionObject, const char* key, int plus,
     runtime().Prefs().SetInt(key, count);
 }
 
+GameObject* Character::FindUi(const char* name) const {
+    // The preview's texts and potion buttons sit in the shop window, which is closed when the
+    // menu starts; the figure still fills them in for when it opens.
+    return shop ? runtime().FindAny(name) : runtime().Find(name);
+}
+
 void Character::ShowPotion(const char* potionObject, const char* buttonObject, const char* key) {
-    GameObject* potion = runtime().Find(potionObject);
+    GameObject* potion = FindUi(potionObject);
     const int count = runtime().Prefs().GetInt(key);
     if (engine::Text* countText = FirstChildText(potion)) {
         countText->text = std::to_string(count);
         if (countText->text == "0") SetAlpha(ComponentOf<engine::Image>(potion), POTION_DIMMED_ALPHA);
     }
     if (shop && count >= POTIONS_MAX)
-        if (auto* buy = ComponentOf<engine::Button>(runtime().Find(buttonObject))) buy->interactable = false;
+        if (auto* buy = ComponentOf<engine::Button>(FindUi(buttonObject))) buy->interactable = false;
 }
 
 void Character::WriteShopTexts() {
     engine::Runtime& rt = runtime();
-    auto textOf = [&rt](const char* name) { return ComponentOf<engine::Text>(rt.Find(name)); };
+    auto textOf = [this](const char* name) { return ComponentOf<engine::Text>(FindUi(name)); };
     WriteText(textOf(OBJ_LVL_TEXT), "LVL:" + std::to_string(lvl));
     WriteText(textOf(OBJ_XP_TEXT), std::to_string(xpNextLvl - xp));
     WriteText(textOf(OBJ_MONEY_TEXT), std::to_string(money));
@@ -372,12 +370,12 @@ void Character::WriteShopTexts() {
     WriteText(textOf(OBJ_MP_TEXT), "MP:" + std::to_string(mana));
     WriteText(textOf(OBJ_ATK_TEXT), "ATK:" + std::to_string(attack));
     WriteText(textOf(OBJ_DEF_TEXT), "DEF:" + std::to_string(defense));
-    const int potionPrice = MenuPotionPrice(rt.Find(OBJ_MENU_MANAGER));
-    if (potionPrice < 0) return;
+    const auto* menu = ComponentOf<GUIManagerMenu>(rt.Find(OBJ_MENU_MANAGER));
+    if (!menu) return;
     const int playerLvl = _character ? _character->lvl : lvl;
-    const std::string price = std::to_string(playerLvl * potionPrice);
-    WriteText(FirstChildText(rt.Find(OBJ_HBUTTON)), price);
-    WriteText(FirstChildText(rt.Find(OBJ_MBUTTON)), price);
+    const std::string price = std::to_string(playerLvl * menu->getPotionPrice());
+    WriteText(FirstChildText(FindUi(OBJ_HBUTTON)), price);
+    WriteText(FirstChildText(FindUi(OBJ_MBUTTON)), price);
 }
 
 // ---------------------------------------------------------------- combat

@@ -141,6 +141,7 @@ private:
     float tolAttack = 0.5f;
 
     void FindParts();
+    engine::GameObject* FindUi(const char* name) const;
     void ShowPotion(const char* potionObject, const char* buttonObject, const char* key);
     void DrinkPotion(const char* potionObject, const char* key, int plus, int& value, int max,
                      engine::Image* bar);

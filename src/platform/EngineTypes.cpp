@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/Window.h"
@@ -32,6 +33,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<AnimationEventRelay>();
     r.Register<CharacterRig>();
     r.Register<Window>();
+    r.Register<RectTransform>();
     // Bases before the types that take over their tables.
     r.Register<Collider>();
     r.Register<SphereCollider>();

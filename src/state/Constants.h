@@ -28,6 +28,20 @@ inline constexpr int WINDOW_FAILURE = 1;
 inline constexpr int WINDOW_PAUSED = 2;
 inline constexpr int WINDOW_RESUME = 3;
 
+// Windows of the main menu, in the order of its window list.
+inline constexpr int WINDOW_CATEGORIES = 0;
+inline constexpr int WINDOW_WORLDTOUR1 = 1;
+inline constexpr int WINDOW_WORLDTOUR2 = 2;
+inline constexpr int WINDOW_ARCADE1 = 3;
+inline constexpr int WINDOW_ARCADE2 = 4;
+inline constexpr int WINDOW_SHOP = 5;
+inline constexpr int WINDOW_SETTINGS = 6;
+inline constexpr int WINDOW_SETTINGS_PRIVACY = 7;
+inline constexpr int WINDOW_SETTINGS_PRIVACY_REVOKE = 8;
+inline constexpr int WINDOW_SETTINGS_CREDITS = 9;
+inline constexpr int WINDOW_SETTINGS_DELETE = 10;
+inline constexpr int MENU_WINDOW_COUNT = 11;
+
 // Spells.
 inline constexpr int FIRE_CAST = 1;
 inline constexpr int LIGHTNING_CAST = 2;

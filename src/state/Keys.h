@@ -87,6 +87,11 @@ inline std::string KeyForKind(std::string_view base, int kind) {
     return detail::AppendNumber(base, kind);
 }
 
+// The count key of a potion kind named by its letter ("H" gives "amnHPotions").
+inline std::string KeyForPotion(std::string_view letter) {
+    return "amn" + std::string(letter) + "Potions";
+}
+
 // A per-item key of an equipment category ("EQSword0").
 inline std::string KeyForItem(std::string_view base, int item) {
     return detail::AppendNumber(base, item);

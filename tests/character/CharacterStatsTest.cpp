@@ -2,6 +2,7 @@
 
 #include "character/CharacterControl.h"
 #include "character/CharacterWorld.h"
+#include "menu/GUIManagerMenu.h"
 #include "state/Keys.h"
 
 namespace {
@@ -233,6 +234,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CharacterPotion,
                                          PotionCase{"noneLeft", 45, "0", 10, "0", 1.f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CharacterStats, DeadPlayerDrinksNoPotion) {
+    CharacterWorld w;
+    w.LoadScene("Level");
+    Character& player = w.AddPlayer();
+    w.prefs().SetInt(game::KEY_AMN_HPOTIONS, 2);
+    w.prefs().SetInt(game::KEY_AMN_MPOTIONS, 2);
+    engine::GameObject& health = w.AddPotion(game::OBJ_HPOTION, "");
+    engine::GameObject& mana = w.AddPotion(game::OBJ_MPOTION, "");
+    w.Start();
+    ASSERT_TRUE(player.DecreaseMana(game::FIRE_CAST));
+    player.getHitted(500);
+    ASSERT_FALSE(player.alive);
+
+    // During the death sequence the buttons still show, but a potion neither heals nor is used.
+    w.Run(0.5f);
+    player.IncreaseHealth(50);
+    player.IncreaseMana(50);
+    EXPECT_EQ(player.health, 0);
+    EXPECT_EQ(player.mana, 40);
+    EXPECT_FALSE(player.alive);
+    EXPECT_EQ(health.Child(0)->GetComponent<engine::Text>()->text, "2");
+    EXPECT_EQ(mana.Child(0)->GetComponent<engine::Text>()->text, "2");
+    EXPECT_EQ(w.prefs().GetInt(game::KEY_AMN_HPOTIONS), 2);
+    EXPECT_EQ(w.prefs().GetInt(game::KEY_AMN_MPOTIONS), 2);
+}
+
 TEST(CharacterStats, ManaPotionUsesItsOwnIconKeyAndBar) {
     CharacterWorld w;
     Character& player = w.AddPlayer();
@@ -295,20 +322,8 @@ TEST(CharacterStats, NoPotionDisplayInTheTutorialOrForOtherCharacters) {
     EXPECT_EQ(icon.Child(0)->GetComponent<engine::Text>()->text, "x");
 }
 
-// A stand-in for the menu: the character reads the potion price from its data model.
-class MenuStandIn : public engine::Component {
-public:
-    static constexpr const char* TypeName = "GUIManagerMenu";
-    static void Reflect(engine::TypeBuilder<MenuStandIn>& b) {
-        b.Field("potionCost", &MenuStandIn::potionCost);
-    }
-    int potionCost = 0;
-};
-
 TEST(CharacterStats, PreviewCharacterWritesTheShopAndLocksFullPotions) {
-    auto registry = game::MakeTypeRegistry();
-    registry->Register<MenuStandIn>();
-    CharacterWorld w(std::make_shared<engine::Content>(registry));
+    CharacterWorld w;
     auto& prefs = w.prefs();
     prefs.SetInt(game::KEY_AMN_HPOTIONS, 4);
     prefs.SetInt(game::KEY_AMN_MPOTIONS, 3);
@@ -317,15 +332,23 @@ TEST(CharacterStats, PreviewCharacterWritesTheShopAndLocksFullPotions) {
     prefs.SetInt(game::KEY_MONEY, 250);
     prefs.SetInt(game::KEY_DEF_EQUIP, 4);
     w.LoadScene("Level");
-    w.rt->CreateObject(game::OBJ_MENU_MANAGER).AddComponent<MenuStandIn>().potionCost = 15;
-    w.AddPotion(game::OBJ_HPOTION, "");
-    w.AddPotion(game::OBJ_MPOTION, "");
+    w.rt->CreateObject(game::OBJ_MENU_MANAGER).AddComponent<game::GUIManagerMenu>().potionCost = 15;
+    // The shop's objects sit in its window, closed when the menu starts.
+    engine::GameObject& shopWindow = w.rt->CreateObject("Shop");
+    shopWindow.SetActive(false);
+    w.AddPotion(game::OBJ_HPOTION, "").SetParent(&shopWindow);
+    w.AddPotion(game::OBJ_MPOTION, "").SetParent(&shopWindow);
     engine::GameObject& buyHealth = w.AddButton(game::OBJ_HBUTTON, "");
     engine::GameObject& buyMana = w.AddButton(game::OBJ_MBUTTON, "");
+    buyHealth.SetParent(&shopWindow);
+    buyMana.SetParent(&shopWindow);
     const char* names[] = {game::OBJ_LVL_TEXT, game::OBJ_XP_TEXT,  game::OBJ_MONEY_TEXT, game::OBJ_HP_TEXT,
                            game::OBJ_MP_TEXT,  game::OBJ_ATK_TEXT, game::OBJ_DEF_TEXT};
     std::vector<engine::Text*> texts;
-    for (const char* name : names) texts.push_back(&w.AddText(name));
+    for (const char* name : names) {
+        texts.push_back(&w.AddText(name));
+        texts.back()->gameObject().SetParent(&shopWindow);
+    }
     Character& preview = w.AddPlayer();
     preview.shop = true;
     preview.xpAdd = 50;

@@ -10,6 +10,8 @@ TEST(Keys, ComposedKeysAppendTheNumberWithoutSeparator) {
     EXPECT_EQ(game::KeyForKind(game::KEY_HIGHEST_ARC_TOWER_LEVEL, game::ET_WOLVES), "HighestArcTowerLevel3");
     EXPECT_EQ(game::KeyForKind(game::KEY_HIGHEST_STAGE, -1), "HighestStage-1");
     EXPECT_EQ(game::KeyForItem(game::KEY_EQ_SWORD, 12), "EQSword12");
+    EXPECT_EQ(game::KeyForPotion("H"), game::KEY_AMN_HPOTIONS);
+    EXPECT_EQ(game::KeyForPotion("M"), game::KEY_AMN_MPOTIONS);
 }
 
 TEST(Constants, WordsOfNumbersOutsideTheirRangeAreEmpty) {

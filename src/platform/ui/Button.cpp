@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/RectTransform.h"
 
 namespace engine {
 
@@ -17,6 +18,13 @@ bool Button::Usable() const {
     return interactable && enabled && gameObject().activeInHierarchy();
 }
 
+bool Button::Covered() const {
+    const auto* rect = GetComponent<RectTransform>();
+    if (!rect) return false;
+    const GameObject* top = RectTransform::TopTargetAt(runtime(), rect->screenRect().center());
+    return top && top != &gameObject() && !top->IsDescendantOf(&gameObject());
+}
+
 void Button::Fire(const std::vector<Binding>& bindings) {
     // A binding may reload the scene or remove this button: work on a copy.
     const std::vector<Binding> copy = bindings;
@@ -24,13 +32,13 @@ void Button::Fire(const std::vector<Binding>& bindings) {
 }
 
 bool Button::Click() {
-    if (!Usable()) return false;
+    if (!Usable() || Covered()) return false;
     Fire(onClick);
     return true;
 }
 
 bool Button::Press() {
-    if (!Usable()) return false;
+    if (!Usable() || Covered()) return false;
     pressed = true;
     Fire(onPress);
     return true;

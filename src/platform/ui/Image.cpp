@@ -5,7 +5,8 @@ namespace engine {
 void Image::Reflect(TypeBuilder<Image>& b) {
     b.Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount)
-        .Field("sprite", &Image::sprite, FieldKind::Sprite);
+        .Field("sprite", &Image::sprite, FieldKind::Sprite)
+        .Field("raycastTarget", &Image::raycastTarget);
 }
 
 }  // namespace engine

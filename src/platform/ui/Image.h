@@ -7,7 +7,8 @@
 
 namespace engine {
 
-// A UI image: a sprite tinted by a colour, drawn filled up to fillAmount (bars).
+// A UI image: a sprite tinted by a colour, drawn filled up to fillAmount (bars). While enabled it
+// catches taps on its rect (raycastTarget), so it covers the buttons drawn below it.
 class Image : public Component {
 public:
     static constexpr const char* TypeName = "Image";
@@ -16,6 +17,7 @@ public:
     Color color{1.f, 1.f, 1.f, 1.f};
     float fillAmount = 1.f;
     std::string sprite;
+    bool raycastTarget = true;
 };
 
 }  // namespace engine
