@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/InputStream.h"
 #include "app/ScriptWords.h"
+#include "platform/core/Runtime.h"
 
 namespace game {
 
@@ -44,6 +46,12 @@ bool ReadFloat(const std::string& s, float& out) {
     errno = 0;
     out = std::strtof(s.c_str(), &end);
     return !s.empty() && *end == '\0' && errno == 0;
+}
+
+// A word as the tokenizer reads it back: bare when it can be, else quoted.
+std::string Word(const std::string& w) {
+    const bool bare = !w.empty() && w.find_first_of(" \t\"\\#\n\r") == std::string::npos;
+    return bare ? w : Quote(w);
 }
 
 }  // namespace
@@ -173,27 +181,27 @@ std::string WriteReplay(const Replay& r) {
     for (const Entry& e : r.store) {
         out << "store ";
         if (e.type == Type::Int)
-            out << "int " << Quote(e.key) << " " << e.i;
+            out << "int " << Word(e.key) << " " << e.i;
         else if (e.type == Type::Float)
-            out << "float " << Quote(e.key) << " " << FloatText(e.f);
+            out << "float " << Word(e.key) << " " << FloatText(e.f);
         else
-            out << "text " << Quote(e.key) << " " << Quote(e.text);
+            out << "text " << Word(e.key) << " " << Word(e.text);
         out << "\n";
     }
     for (const ReplayStep& s : r.steps) {
         switch (s.kind) {
             case ReplayStep::Kind::Scene:
-                out << "scene " << Quote(s.scene) << "\n";
+                out << "scene " << Word(s.scene) << "\n";
                 break;
             case ReplayStep::Kind::Input:
-                out << "input " << InputKindWord(s.input.kind) << " " << Quote(s.input.target);
+                out << "input " << InputKindWord(s.input.kind) << " " << Word(s.input.target);
                 if (s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type)
-                    out << " " << Quote(s.input.text);
+                    out << " " << Word(s.input.text);
                 out << "\n";
                 break;
             case ReplayStep::Kind::Script:
                 out << "script";
-                for (const std::string& w : s.words) out << " " << Quote(w);
+                for (const std::string& w : s.words) out << " " << Word(w);
                 out << "\n";
                 break;
             case ReplayStep::Kind::Frames:
@@ -205,6 +213,45 @@ std::string WriteReplay(const Replay& r) {
     }
     if (r.endHash) out << "end " << HashHex(*r.endHash) << "\n";
     return out.str();
+}
+
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script, const std::string& name,
+                std::string& error) {
+    engine::Runtime& rt = stream.runtime();
+    for (const ReplayStep& s : replay.steps) {
+        auto fail = [&](const std::string& what) {
+            error = name + ":" + std::to_string(s.line) + ": " + what;
+            return false;
+        };
+        switch (s.kind) {
+            case ReplayStep::Kind::Scene:
+                if (s.scene.empty()) {
+                    stream.LoadEmptyScene();
+                } else {
+                    if (!rt.HasScene(s.scene)) return fail("no scene " + Word(s.scene));
+                    stream.LoadScene(s.scene);
+                }
+                break;
+            case ReplayStep::Kind::Input: {
+                const InputResult r = stream.Apply(s.input);
+                if (r == InputResult::NoObject) return fail("no object " + Word(s.input.target));
+                if (r == InputResult::NoControl) return fail("no control on " + Word(s.input.target));
+                break;
+            }
+            case ReplayStep::Kind::Script:
+                if (!script) return fail("this replay needs the scenario runner");
+                try {
+                    script(s.words);
+                } catch (const std::exception& e) {
+                    return fail(s.words[0] + ": " + e.what());
+                }
+                break;
+            case ReplayStep::Kind::Frames:
+                for (long i = 0; i < s.count; ++i) stream.Step(s.frameTime);
+                break;
+        }
+    }
+    return true;
 }
 
 void ReplayRecorder::Begin(std::uint64_t seed, std::vector<Entry> store) {

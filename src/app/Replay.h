@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,15 @@ public:
 private:
     Replay _replay;
 };
+
+class InputStream;
+
+// Plays the steps back through the stream; `script` runs a "script" step (the scenario runner's
+// command). The runtime's store and seed must already be the replay's. False with the step's
+// line in `error` when a step cannot be played (a scene or control that is not there).
+using ReplayScript = std::function<void(const std::vector<std::string>& words)>;
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script, const std::string& name,
+                std::string& error);
 
 std::string HashHex(std::uint64_t hash);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "app/InputEvent.h"
@@ -110,10 +111,15 @@ engine::Runtime& ScenarioRunner::runtime() {
         engine::Services services;
         services.http = std::make_unique<engine::CurlHttpClient>();
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
+        _stream = std::make_unique<InputStream>(*_runtime);
         _runtime->SetSetting("dataDir", _dataDir);
         if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
         if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
         OpenStore();
+        if (!_options.record.empty()) {
+            _recorder.Begin(_options.seed, _runtime->Prefs().All());
+            _stream->Record(&_recorder);
+        }
     }
     return *_runtime;
 }
@@ -158,8 +164,47 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
         }
     }
     _out << _passed << " passed, " << _failed << " failed\n";
+    if (!_options.record.empty()) {
+        const std::uint64_t hash = engine::StateHash(runtime());
+        std::string error;
+        if (!_recorder.Finish(hash, _options.record, error)) {
+            _out << error << "\n";
+            ++_failed;
+        }
+        _out << "hash " << HashHex(hash) << "\n";
+    }
     _out.flush();
     return _failed == 0;
+}
+
+bool ScenarioRunner::RunReplay(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        _out << "cannot read " << path << "\n";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    const std::optional<Replay> replay = ParseReplay(ss.str(), path, error);
+    if (!replay) {
+        _out << "replay refused: " << error << "\n";
+        return false;
+    }
+    _options.seed = replay->seed;
+    auto& rt = runtime();
+    rt.random().Seed(replay->seed);
+    RestoreStore(rt.Prefs(), replay->store);
+    const bool played = PlayReplay(
+        *_stream, *replay, [this](const std::vector<std::string>& words) { Execute(words); }, path, error);
+    if (!played) _out << "replay stopped: " << error << "\n";
+    const std::uint64_t hash = engine::StateHash(rt);
+    const bool same = played && (!replay->endHash || *replay->endHash == hash);
+    if (played && !same)
+        _out << "replay ends in another state than the recording: recorded " << HashHex(*replay->endHash) << "\n";
+    _out << "hash " << HashHex(hash) << "\n";
+    _out.flush();
+    return same;
 }
 
 void ScenarioRunner::Check(bool ok, const std::string& what) {
@@ -189,8 +234,8 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
 }
 
 void ScenarioRunner::Frames(long n) {
-    auto& rt = runtime();
-    for (long i = 0; i < n; ++i) rt.Step(_frameTime);
+    runtime();
+    for (long i = 0; i < n; ++i) _stream->Step(_frameTime);
 }
 
 std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok) {
@@ -344,6 +389,10 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
     auto it = kCommands.find(w[0]);
     if (it == kCommands.end()) throw std::runtime_error("unknown command");
     (this->*it->second)(w);
+    // A replay of the run holds what changed the game beyond inputs, frames and scene loads.
+    static const std::set<std::string> kRecorded = {"seed", "data-dir", "backend", "prefs",
+                                                     "spawn", "call",     "set",     "place"};
+    if (!_options.record.empty() && kRecorded.count(w[0])) _recorder.Script(w);
 }
 
 void ScenarioRunner::CmdSeed(const std::vector<std::string>& w) {
@@ -396,11 +445,10 @@ void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
     NeedWords(w, 2, "scene NAME|empty");
     auto& rt = runtime();
     if (w[1] == "empty") {
-        rt.LoadEmptyScene("Empty");
+        _stream->LoadEmptyScene();
     } else {
         if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
-        rt.LoadScene(w[1]);
-        rt.FlushSceneLoad();
+        _stream->LoadScene(w[1]);
     }
     Frames(1);
 }
@@ -433,7 +481,8 @@ void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::Input(InputEvent event, const char* control) {
-    switch (ApplyInput(runtime(), event)) {
+    runtime();
+    switch (_stream->Apply(event)) {
         case InputResult::NoObject:
             throw std::runtime_error("no object " + Quote(event.target));
         case InputResult::NoControl:

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/InputEvent.h"
+#include "app/InputStream.h"
 #include "app/LocalBackend.h"
+#include "app/Replay.h"
 
 namespace engine {
 class Content;
@@ -24,6 +26,7 @@ struct RunnerOptions {
     std::string adGameId;       // ad service game identifier
     std::string dataDir;        // empty: a fresh temp folder
     std::uint64_t seed = 1;
+    std::string record;  // write a replay of the run here
 };
 
 // The headless scenario runner: one command per line (see README), checks counted, one line per
@@ -36,6 +39,9 @@ public:
     // Runs a whole script; true when no check failed.
     bool RunFile(const std::string& path);
     bool RunText(const std::string& text, const std::string& name = "script");
+    // Plays a replay file back; prints "hash HEX" last. False when the file is refused or the
+    // run ends in another hash than the recorded one.
+    bool RunReplay(const std::string& path);
 
     int passed() const { return _passed; }
     int failed() const { return _failed; }
@@ -83,6 +89,8 @@ private:
     RunnerOptions _options;
     std::ostream& _out;
     std::unique_ptr<engine::Runtime> _runtime;
+    std::unique_ptr<InputStream> _stream;
+    ReplayRecorder _recorder;
     LocalBackend _backend;
     std::string _dataDir;
     bool _ownsDataDir = false;

@@ -13,8 +13,12 @@
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
+#include "app/bot/Career.h"
+#include "state/Constants.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StateHash.h"
+#include "app/Replay.h"
 #include "platform/ui/RectTransform.h"
 
 namespace {
@@ -22,7 +26,9 @@ namespace {
 void Usage() {
     std::cerr
         << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL] [--ad-game-id ID]\n"
-           "                [--headless --script FILE | --headless --autoplay SCENE [--runs N] | --check-content]\n";
+           "                [--headless --script FILE | --headless --autoplay SCENE [--runs N]\n"
+           "                 | --headless --career KIND [--stages N]\n"
+           "                 | --replay FILE | --check-content]  [--record FILE]\n";
 }
 
 std::string BackendBinaryBeside(const std::string& argv0) {
@@ -39,6 +45,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::string contentDir, script;
     game::AutoplayOptions autoplay;
+    std::string careerKind, replay;
+    int careerStages = 10;
     bool headless = false, check = false;
     game::RunnerOptions options;
     if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) options.backendUrl = env;
@@ -59,15 +67,21 @@ int main(int argc, char** argv) {
             script = value();
         else if (a == "--autoplay")
             autoplay.scene = value();
-        else if (a == "--runs") {
+        else if (a == "--record")
+            options.record = autoplay.record = value();
+        else if (a == "--replay")
+            replay = value();
+        else if (a == "--career")
+            careerKind = value();
+        else if (a == "--runs" || a == "--stages") {
             const std::string n = value();
             char* end = nullptr;
-            const long runs = std::strtol(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || runs < 1 || runs > 100000) {
-                std::cerr << "--runs takes a number from 1 to 100000, not \"" << n << "\"\n";
+            const long count = std::strtol(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || count < 1 || count > 100000) {
+                std::cerr << a << " takes a number from 1 to 100000, not \"" << n << "\"\n";
                 return 2;
             }
-            autoplay.runs = static_cast<int>(runs);
+            (a == "--runs" ? autoplay.runs : careerStages) = static_cast<int>(count);
         } else if (a == "--headless")
             headless = true;
         else if (a == "--check-content")
@@ -102,6 +116,36 @@ int main(int argc, char** argv) {
         for (const auto& e : errors) std::cerr << e.ToString() << "\n";
         std::cerr << "content has " << errors.size() << " errors\n";
         return 1;
+    }
+    if (!replay.empty()) {
+        if (!options.record.empty()) {
+            std::cerr << "--replay plays a recording back; it does not record another\n";
+            return 2;
+        }
+        game::ScenarioRunner runner(content, options, std::cout);
+        return runner.RunReplay(replay) ? 0 : 1;
+    }
+    if (headless && !careerKind.empty()) {
+        game::CareerOptions career;
+        career.kind = -1;
+        for (int kind = 0; kind < game::ENEMY_KIND_COUNT; ++kind)
+            if (careerKind == game::EnemyKindWord(kind)) career.kind = kind;
+        if (career.kind < 0) {
+            std::cerr << "--career takes an enemy kind: Skeletons, Mummies, Zombies or Wolves\n";
+            return 2;
+        }
+        career.stages = careerStages;
+        career.seed = options.seed;
+        career.backendUrl = options.backendUrl;
+        career.backendBinary = options.backendBinary;
+        game::Career run(content, career);
+        std::string error;
+        if (!run.Run(std::cout, error)) {
+            std::cerr << "career: " << error << "\n";
+            return 1;
+        }
+        std::cout << "hash " << game::HashHex(engine::StateHash(run.runtime())) << "\n";
+        return run.finished() ? 0 : 1;
     }
     if (headless && !autoplay.scene.empty()) {
         autoplay.seed = options.seed;

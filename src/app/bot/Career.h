@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/bot/Autoplay.h"
+
+namespace engine {
+class Content;
+class Runtime;
+}  // namespace engine
+
+namespace game {
+
+class InputStream;
+class LocalBackend;
+class ReplayRecorder;
+
+struct CareerOptions {
+    int kind = 0;                 // the enemy kind whose world tour is played
+    int stages = 10;              // how many stages in order
+    int attempts = 3;             // tries per stage before the career gives up
+    std::uint64_t seed = 1;
+    float frameTime = 1.f / 60.f;
+    double timeLimit = 600.0;     // game seconds per fight
+    std::string backendUrl;       // empty: start the local backend
+    std::string backendBinary;    // tollivar-backend, for the local backend
+    std::string userName = "bot";
+};
+
+struct StageResult {
+    int stage = 0;
+    int attempt = 0;
+    FightResult fight;
+    int level = 1;  // the player's level when the fight ended
+};
+
+// A whole world-tour career through the menu, from a fresh store, as a person plays it: consent
+// and a user name on the first start, the tutorial that follows, then stage after stage from the
+// world tour's buttons, spending what the fights earn on potions (and, where the menu sells it,
+// equipment) between stages. Only the player's inputs reach the game.
+class Career {
+public:
+    Career(std::shared_ptr<const engine::Content> content, CareerOptions options);
+    ~Career();
+
+    // Plays until the stages are won or a stage has used its attempts. False with a reason
+    // when the career could not be played at all (no backend, a menu control missing).
+    bool Run(std::ostream& out, std::string& error);
+
+    const std::vector<StageResult>& results() const { return _results; }
+    engine::Runtime& runtime() { return *_runtime; }
+    bool finished() const { return _finished; }  // every stage won
+
+private:
+    bool Tap(const std::string& control);
+    void Frames(int n);
+    bool ToMenu(std::string& error);
+    bool FirstStart(std::string& error);
+    void Shop();
+    bool PlayStage(int stage, std::string& error);
+
+    std::shared_ptr<const engine::Content> _content;
+    CareerOptions _options;
+    std::string _dataDir;
+    std::unique_ptr<LocalBackend> _backend;
+    std::unique_ptr<engine::Runtime> _runtime;
+    std::unique_ptr<InputStream> _stream;
+    std::unique_ptr<AutoPlayer> _bot;
+    std::vector<StageResult> _results;
+    bool _finished = false;
+};
+
+}  // namespace game
