@@ -228,14 +228,14 @@ bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& s
                 if (s.scene.empty()) {
                     stream.LoadEmptyScene();
                 } else {
-                    if (!rt.HasScene(s.scene)) return fail("no scene " + Word(s.scene));
+                    if (!rt.HasScene(s.scene)) return fail("no scene " + Quote(s.scene));
                     stream.LoadScene(s.scene);
                 }
                 break;
             case ReplayStep::Kind::Input: {
                 const InputResult r = stream.Apply(s.input);
-                if (r == InputResult::NoObject) return fail("no object " + Word(s.input.target));
-                if (r == InputResult::NoControl) return fail("no control on " + Word(s.input.target));
+                if (r == InputResult::NoObject) return fail("no object " + Quote(s.input.target));
+                if (r == InputResult::NoControl) return fail("no control on " + Quote(s.input.target));
                 break;
             }
             case ReplayStep::Kind::Script:
