@@ -1,8 +1,10 @@
 #include "app/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "character/CharacterTypes.h"
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
+#include "menu/ShopTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Reflection.h"
@@ -16,6 +18,8 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterCharacterTypes(*registry);
     RegisterOnlineTypes(*registry);
     RegisterMenuTypes(*registry);
+    RegisterAdsTypes(*registry);
+    RegisterShopTypes(*registry);
     return registry;
 }
 

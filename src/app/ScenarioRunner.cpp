@@ -1,5 +1,7 @@
 #include "app/ScenarioRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -8,14 +10,17 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "app/InputEvent.h"
 #include "app/ScriptWords.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StateHash.h"
+#include "platform/net/BackgroundDownloader.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SqliteSaveStore.h"
@@ -23,6 +28,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/urls/RecordingUrlOpener.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -110,6 +116,13 @@ engine::Runtime& ScenarioRunner::runtime() {
         }
         engine::Services services;
         services.http = std::make_unique<engine::CurlHttpClient>();
+        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
+        auto ads = std::make_unique<engine::LocalAdService>();
+        auto urls = std::make_unique<engine::RecordingUrlOpener>();
+        _ads = ads.get();
+        _urls = urls.get();
+        services.ads = std::move(ads);
+        services.urls = std::move(urls);
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
         _stream = std::make_unique<InputStream>(*_runtime);
         _runtime->SetSetting("dataDir", _dataDir);
@@ -290,6 +303,7 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
+        case FieldKind::Atlas:
         case FieldKind::Clip:
             v = Value::Text(text);
             break;
@@ -381,6 +395,7 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
         {"set", &ScenarioRunner::CmdSet},
         {"place", &ScenarioRunner::CmdPlace},
         {"ad", &ScenarioRunner::CmdAd},
+        {"wait-transfers", &ScenarioRunner::CmdWaitTransfers},
         {"log", &ScenarioRunner::CmdLog},
         {"dump", &ScenarioRunner::CmdDump},
         {"hash", &ScenarioRunner::CmdHash},
@@ -391,7 +406,7 @@ void ScenarioRunner::Execute(const std::vector<std::string>& w) {
     (this->*it->second)(w);
     // A replay of the run holds what changed the game beyond inputs, frames and scene loads.
     static const std::set<std::string> kRecorded = {"seed", "data-dir", "backend", "prefs",
-                                                     "spawn", "call",     "set",     "place"};
+                                                     "spawn", "call",     "set",     "place", "ad"};
     if (!_options.record.empty() && kRecorded.count(w[0])) _recorder.Script(w);
 }
 
@@ -552,8 +567,78 @@ void ScenarioRunner::CmdPlace(const std::vector<std::string>& w) {
     o->SetPosition({Number(w[2]), Number(w[3]), w.size() > 4 ? Number(w[4]) : o->position().z});
 }
 
-void ScenarioRunner::CmdAd(const std::vector<std::string>&) {
-    throw std::runtime_error("this build has no ad service");
+namespace {
+
+engine::ShowResult ParseShowResult(const std::string& word) {
+    if (word == "Finished") return engine::ShowResult::Finished;
+    if (word == "Skipped") return engine::ShowResult::Skipped;
+    if (word == "Failed") return engine::ShowResult::Failed;
+    throw std::runtime_error("expected Finished, Skipped or Failed, got " + Quote(word));
+}
+
+}  // namespace
+
+void ScenarioRunner::CmdAd(const std::vector<std::string>& w) {
+    NeedWords(w, 3, "ad ready PLACEMENT on|off | ad finish PLACEMENT RESULT | ad fill-delay SECONDS");
+    runtime();
+    if (w[1] == "ready") {
+        NeedWords(w, 4, "ad ready PLACEMENT on|off");
+        if (w[3] != "on" && w[3] != "off") throw std::runtime_error("expected on or off");
+        _ads->ForceReady(w[2], w[3] == "on");
+    } else if (w[1] == "finish") {
+        NeedWords(w, 4, "ad finish PLACEMENT Finished|Skipped|Failed");
+        _ads->DeliverFinish(w[2], ParseShowResult(w[3]));
+    } else if (w[1] == "fill-delay") {
+        const float seconds = Number(w[2]);
+        if (!(seconds >= 0.f)) throw std::runtime_error("fill delay must not be negative");
+        _ads->SetFillDelay(seconds);
+    } else {
+        throw std::runtime_error("unknown ad command " + Quote(w[1]));
+    }
+}
+
+// Headless frames take no wall-clock time, so a transfer would look endless: frames run until
+// every download in flight has ended and been taken up, within a wall-clock time-out.
+void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
+    const float limit = w.size() > 1 ? Number(w[1]) : 10.f;
+    auto& rt = runtime();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit);
+    while (rt.Downloads().inFlight() > 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
+            return;
+        }
+        _stream->Step(_frameTime);  // recorded: a replay runs as many frames
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool ScenarioRunner::ExpectService(const std::vector<std::string>& w) {
+    const std::string& what = w[1];
+    runtime();
+    if (what == "ad-shown") {
+        NeedWords(w, 4, "expect ad-shown PLACEMENT N");
+        const int shown = _ads->shownCount(w[2]);
+        Check(shown == Integer(w[3]),
+              "expected " + w[3] + " shows of " + w[2] + ", got " + std::to_string(shown));
+    } else if (what == "ad-initialised") {
+        NeedWords(w, 4, "expect ad-initialised GAMEID testmode|live");
+        const std::string actual = !_ads->initialised()
+                                       ? "not initialised"
+                                       : _ads->gameId() + (_ads->testMode() ? " testmode" : " live");
+        Check(actual == w[2] + " " + w[3],
+              "expected ad service initialised " + w[2] + " " + w[3] + ", got " + actual);
+    } else if (what == "opened") {
+        const auto& opened = _urls->opened();
+        Check(std::find(opened.begin(), opened.end(), w[2]) != opened.end(),
+              "expected opened " + Quote(w[2]));
+    } else if (what == "opened-count") {
+        const long count = static_cast<long>(_urls->opened().size());
+        Check(count == Integer(w[2]), "expected " + w[2] + " URLs opened, got " + std::to_string(count));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void ScenarioRunner::CmdLog(const std::vector<std::string>& w) {
@@ -595,6 +680,7 @@ void ScenarioRunner::CmdHash(const std::vector<std::string>&) {
 
 void ScenarioRunner::CmdExpect(const std::vector<std::string>& w) {
     NeedWords(w, 3, "expect WHAT ...");
+    if (ExpectService(w)) return;
     const std::string& what = w[1];
     auto& rt = runtime();
     if (what == "prefs") {

@@ -16,6 +16,8 @@ class GameObject;
 class Runtime;
 class Component;
 struct FieldInfo;
+class LocalAdService;
+class RecordingUrlOpener;
 }  // namespace engine
 
 namespace game {
@@ -69,11 +71,14 @@ private:
     void CmdSet(const std::vector<std::string>& w);
     void CmdPlace(const std::vector<std::string>& w);
     void CmdAd(const std::vector<std::string>& w);
+    void CmdWaitTransfers(const std::vector<std::string>& w);
     void CmdLog(const std::vector<std::string>& w);
     void CmdDump(const std::vector<std::string>& w);
     void CmdHash(const std::vector<std::string>& w);
     void CmdExpect(const std::vector<std::string>& w);
     void Input(InputEvent event, const char* control);
+    // The checks of the scripted services (ads, URL opener); false when w is none of them.
+    bool ExpectService(const std::vector<std::string>& w);
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
     engine::GameObject* Resolve(const std::string& path);
@@ -91,6 +96,8 @@ private:
     std::unique_ptr<engine::Runtime> _runtime;
     std::unique_ptr<InputStream> _stream;
     ReplayRecorder _recorder;
+    engine::LocalAdService* _ads = nullptr;       // owned by the runtime
+    engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
     std::string _dataDir;
     bool _ownsDataDir = false;

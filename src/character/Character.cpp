@@ -6,7 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
+#include "ads/AdsNames.h"
+#include "ads/UniAdNew.h"
 #include "character/CharacterControl.h"
 #include "character/CharacterNames.h"
 #include "level/DropItem.h"
@@ -195,7 +198,10 @@ void Character::Reflect(engine::TypeBuilder<Character>& b) {
         .Op("getHitted", &Character::getHitted)
         .Op("death", &Character::death)
         .Op("SpellCast", &Character::SpellCast)
-        .Op("showSlideEffect", &Character::showSlideEffect);
+        .Op("showSlideEffect", &Character::showSlideEffect)
+        .Op("CheckGetFreeCoins", &Character::CheckGetFreeCoins)
+        .Op("WatchedAd", &Character::WatchedAd)
+        .Op("GetFreeCoins", &Character::GetFreeCoins);
     b.NamedRoutine("Death", &Character::Death);
 }
 
@@ -541,6 +547,55 @@ void Character::EnterPortal(GameObject& portal) {
     if (mover) mover->enabled = false;
     gameObject().SetPosition({p.x + s, p.y - PORTAL_DROP, p.z});
     if (mover) mover->enabled = true;
+}
+
+// ---------------------------------------------------------------- advert rewards
+
+void Character::CheckGetFreeCoins() {
+    UniAdNew::RequestReward(runtime(), KEY_WAITING_FOR_FREE_COINS);
+}
+
+// A finished rewarded video pays every reward that waits for one. A reward whose scene is gone
+// is not lost: potions go to the saved counts; coins wait for a level whose result can pay them.
+void Character::WatchedAd() {
+    engine::Runtime& rt = runtime();
+    engine::SaveStore& prefs = rt.Prefs();
+    if (prefs.GetInt(KEY_WAITING_FOR_FREE_POTIONS) == 1) {
+        prefs.SetInt(KEY_WAITING_FOR_FREE_POTIONS, 0);
+        GameObject* menuManager = rt.Find(OBJ_MENU_MANAGER);
+        engine::Component* menu = menuManager ? menuManager->GetComponent(TYPE_GUI_MANAGER_MENU) : nullptr;
+        if (menu && menu->type().FindOp(OP_GET_FREE_POTIONS))
+            rt.CallOperation(*menu, OP_GET_FREE_POTIONS, {});
+        else
+            PayFreePotionsWithoutMenu();
+    }
+    if (prefs.GetInt(KEY_WAITING_FOR_FREE_COINS) == 1 && rt.Find(OBJ_DOUBLE_UP)) {
+        prefs.SetInt(KEY_WAITING_FOR_FREE_COINS, 0);
+        GetFreeCoins();
+    }
+}
+
+void Character::GetFreeCoins() {
+    money += earnedMoney;
+    runtime().Prefs().SetInt(KEY_MONEY, money);
+    if (GameObject* offer = runtime().Find(OBJ_DOUBLE_UP)) offer->SetActive(false);
+}
+
+// As the menu pays them (mana, then health), through a shown count where the scene shows one so
+// that the shown count stays the authority; the buy buttons are the menu's and stay untouched.
+void Character::PayFreePotionsWithoutMenu() {
+    engine::Runtime& rt = runtime();
+    for (const auto& [potionObject, key] :
+         {std::pair{OBJ_MPOTION, KEY_AMN_MPOTIONS}, std::pair{OBJ_HPOTION, KEY_AMN_HPOTIONS}}) {
+        GameObject* potion = rt.Find(potionObject);
+        engine::Text* countText = FirstChildText(potion);
+        const int count = (countText ? ParseCount(countText->text) : rt.Prefs().GetInt(key)) + 1;
+        if (countText) {
+            SetAlpha(ComponentOf<engine::Image>(potion), 1.f);
+            countText->text = std::to_string(count);
+        }
+        rt.Prefs().SetInt(key, count);
+    }
 }
 
 }  // namespace game

@@ -61,6 +61,11 @@ public:
     void Casted(engine::GameObject& cast);
     void showSlideEffect();
 
+    // Advert rewards.
+    void CheckGetFreeCoins();
+    void WatchedAd();
+    void GetFreeCoins();
+
     int money = 0;
     int lvl = 1;
     int xpNextLvl = 0;
@@ -146,6 +151,7 @@ private:
     void DrinkPotion(const char* potionObject, const char* key, int plus, int& value, int max,
                      engine::Image* bar);
     void WriteShopTexts();
+    void PayFreePotionsWithoutMenu();
     bool PickUp(engine::GameObject& item, int& total, int& earned, const char* key,
                 engine::AudioSource* sound);
     void TakeWeaponHit(engine::Collider& weapon);

@@ -11,6 +11,8 @@
 #include "platform/physics/SolidBox.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/internal/PhysicsWorld.h"
+#include "platform/promo/PromoPopup.h"
+#include "platform/promo/PromoSettings.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -45,6 +47,8 @@ void RegisterEngineTypes(TypeRegistry& r) {
         [](Runtime& rt) -> std::unique_ptr<Subsystem> { return std::make_unique<PhysicsWorld>(rt); });
     r.AddSubsystem(
         [](Runtime& rt) -> std::unique_ptr<Subsystem> { return std::make_unique<AnimationSystem>(rt); });
+    r.Register<PromoSettings>();
+    r.Register<PromoPopup>();
 }
 
 }  // namespace engine

@@ -1,10 +1,16 @@
 #include "platform/animation/CharacterRig.h"
 
+#include <algorithm>
+
+#include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
+#include "platform/sprites/Sprite.h"
+
 namespace engine {
 
 void CharacterRig::Reflect(TypeBuilder<CharacterRig>& b) {
-    b.Field("head", &CharacterRig::head, FieldKind::Sprite)
-        .Field("body", &CharacterRig::body, FieldKind::Sprite)
+    b.Field("parts", &CharacterRig::parts)
+        .Field("bodySprites", &CharacterRig::bodySprites, FieldKind::Sprite)
         .Field("armor", &CharacterRig::armor, FieldKind::Sprite)
         .Field("shield", &CharacterRig::shield, FieldKind::Sprite)
         .Field("helmet", &CharacterRig::helmet, FieldKind::Sprite)
@@ -17,6 +23,11 @@ void CharacterRig::Reflect(TypeBuilder<CharacterRig>& b) {
     b.Op("Initialize", &CharacterRig::Initialize);
 }
 
+void CharacterRig::Awake() {
+    // The configured look shows from the start.
+    Initialize();
+}
+
 void CharacterRig::Swing(const std::string& trigger) {
     if (Animator* a = animator.get()) {
         a->SetInteger("WeaponType", weaponType);
@@ -24,10 +35,50 @@ void CharacterRig::Swing(const std::string& trigger) {
     }
 }
 
-void CharacterRig::EquipMeleeWeapon(const std::string& weaponSprite, const std::string& trailSprite) {
+void CharacterRig::EquipMeleeWeapon(const std::string& weaponSprite, const std::string& trailSprite,
+                                    bool twoHanded) {
     meleeWeapon = weaponSprite;
     meleeTrail = trailSprite;
-    weaponType = MELEE_1H;
+    weaponType = twoHanded ? MELEE_2H : MELEE_1H;
+    Initialize();
+}
+
+void CharacterRig::Initialize() {
+    const SpriteLibrary& library = runtime().content().sprites();
+    auto drawable = [&](const std::string& sprite) { return !sprite.empty() && library.Find(sprite); };
+    _shown.clear();
+    _shown.reserve(parts.size() + 4);
+    for (const std::string& part : parts) {
+        Slot slot{part, {}};
+        // The bare body part first, the armor over it.
+        auto fits = [&](const std::string& sprite) {
+            return SpritePartName(sprite) == part && drawable(sprite);
+        };
+        auto body = std::find_if(bodySprites.begin(), bodySprites.end(), fits);
+        if (body != bodySprites.end()) slot.sprites.push_back(*body);
+        for (const std::string& a : armor)
+            if (fits(a)) slot.sprites.push_back(a);
+        _shown.push_back(std::move(slot));
+    }
+    const bool melee = weaponType == MELEE_1H || weaponType == MELEE_2H || weaponType == MELEE_PAIRED;
+    auto equipment = [&](const char* name, const std::string& sprite, bool shows) {
+        Slot slot{name, {}};
+        if (shows && drawable(sprite)) slot.sprites.push_back(sprite);
+        _shown.push_back(std::move(slot));
+    };
+    equipment(SLOT_HELMET, helmet, true);
+    // A shield needs the free hand of a one-handed weapon.
+    equipment(SLOT_SHIELD, shield, weaponType == MELEE_1H);
+    equipment(SLOT_WEAPON, meleeWeapon, melee);
+    equipment(SLOT_TRAIL, meleeTrail, melee);
+    ++appearanceVersion;
+}
+
+const std::vector<std::string>& CharacterRig::SpritesOn(const std::string& slot) const {
+    static const std::vector<std::string> kNone;
+    for (const Slot& s : _shown)
+        if (s.name == slot) return s.sprites;
+    return kNone;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // Reads content/templates/*.json and content/scenes/*.json into validated templates (and
-// content/animations/*.json through AnimationLibrary).
+// content/animations/*.json through AnimationLibrary, content/sprites/*.json through
+// SpriteLibrary).
 //
 // An object is {"name", "tag", "active", "survive", "position", "rotation", "scale",
 // "components": [{"type": T, field: value...}], "children": [...]}, or an instance of a template:
@@ -430,11 +431,26 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             return true;
         case FieldKind::Text:
         case FieldKind::Key:
-        case FieldKind::Sprite:
         case FieldKind::Clip:
             if (!j.is_string()) return fail("text");
             out = Value::Text(j.get<std::string>());
             return true;
+        case FieldKind::Sprite:
+        case FieldKind::Atlas: {
+            const bool atlas = f.kind == FieldKind::Atlas;
+            if (!j.is_string()) return fail(atlas ? "a sprite atlas name" : "a sprite name");
+            const std::string name = j.get<std::string>();
+            // An empty name is no sprite: the slot shows nothing.
+            const bool known = name.empty() || (atlas ? _content.sprites().FindAtlas(name) != nullptr
+                                                      : _content.sprites().Find(name) != nullptr);
+            if (!known) {
+                Error(ctx, path, fieldName,
+                      std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + name + "\"");
+                return false;
+            }
+            out = Value::Text(name);
+            return true;
+        }
         case FieldKind::Vector: {
             Vec3 v;
             if (!ReadVec(j, v, {})) return fail("[x, y] or [x, y, z]");
@@ -480,9 +496,14 @@ bool ContentLoader::ParseValue(FileContext& ctx, const FieldInfo& f, const json&
             out.s = j["component"].get<std::string>();
             out.op = j["operation"].get<std::string>();
             Value target;
-            if (!j.contains("target") || !parseRef(j["target"], target) ||
-                target.kind != Value::Kind::NodeRef)
-                return fail("a binding target {\"ref\": \"Path\"}");
+            const json* t = j.contains("target") ? &j["target"] : nullptr;
+            if (t && t->is_object() && t->size() == 1 && t->contains("find") && (*t)["find"].is_string() &&
+                !(*t)["find"].get<std::string>().empty()) {
+                // An object outside this file, found by name when the binding fires.
+                target = Value::Text((*t)["find"].get<std::string>());
+            } else if (!t || !parseRef(*t, target) || target.kind != Value::Kind::NodeRef) {
+                return fail("a binding target {\"ref\": \"Path\"} or {\"find\": \"Name\"}");
+            }
             out.items.push_back(target);
             const TypeInfo* type = _content.types().Find(out.s);
             if (!type) {
@@ -622,6 +643,11 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
                                        std::shared_ptr<const TypeRegistry> types,
                                        std::vector<ContentError>& errors) {
     auto content = std::make_shared<Content>(std::move(types));
+    // Sprites first: the loader checks every sprite and atlas name where it is written.
+    std::vector<SpriteLibrary::Problem> spriteProblems;
+    content->_sprites.LoadDirectory((fs::path(directory) / "sprites").string(), "sprites/", spriteProblems);
+    for (auto& p : spriteProblems)
+        errors.push_back({std::move(p.file), std::move(p.path), std::move(p.field), std::move(p.message)});
     ContentLoader loader(*content, errors);
     loader.LoadDirectory(directory);
     content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);

@@ -8,11 +8,14 @@
 namespace engine {
 
 // A UI binding as data: call OPERATION of the COMPONENT on TARGET, with an optional argument.
+// A target outside the binding's own template is named instead (targetName) and found by name
+// at the moment of the call, as the game finds its well-known objects.
 struct Binding {
     ObjectRef target;
     std::string component;
     std::string operation;
     Value argument;  // Kind::None when the operation takes none
+    std::string targetName = {};
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Value.h"
 #include "platform/resources/AnimationLibrary.h"
+#include "platform/sprites/SpriteLibrary.h"
 
 namespace engine {
 
@@ -44,8 +45,9 @@ class Content {
 public:
     explicit Content(std::shared_ptr<const TypeRegistry> types) : _types(std::move(types)) {}
 
-    // Loads content/templates/*.json and content/scenes/*.json. Every problem found is added to
-    // errors; content with errors must not be run. The loader (content/) implements it.
+    // Loads content/sprites/*.json, content/templates/*.json, content/scenes/*.json and
+    // content/animations/*.json. Every problem found is added to errors; content with errors
+    // must not be run. The loader (content/) implements it.
     static std::shared_ptr<Content> Load(const std::string& directory,
                                          std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);
@@ -58,11 +60,14 @@ public:
     std::vector<std::string> TemplateNames() const;
     // Animation state machines from content/animations/*.json.
     const AnimationLibrary& animations() const { return _animations; }
+    // Sprites and atlases from content/sprites/*.json.
+    const SpriteLibrary& sprites() const { return _sprites; }
 
     // For tests and tools that build content in code.
     Template& AddTemplate(const std::string& name);
     Template& AddScene(const std::string& name);
     AnimationLibrary& animations() { return _animations; }
+    SpriteLibrary& sprites() { return _sprites; }
 
 private:
     friend class ContentLoader;
@@ -71,6 +76,7 @@ private:
     std::map<std::string, std::unique_ptr<Template>> _templates;
     std::map<std::string, std::unique_ptr<Template>> _scenes;
     AnimationLibrary _animations;
+    SpriteLibrary _sprites;
 };
 
 }  // namespace engine

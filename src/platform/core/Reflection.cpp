@@ -29,6 +29,8 @@ const char* FieldKindName(FieldKind kind) {
             return "template reference";
         case FieldKind::Sprite:
             return "sprite";
+        case FieldKind::Atlas:
+            return "sprite atlas";
         case FieldKind::Clip:
             return "clip";
         case FieldKind::Binding:
@@ -48,6 +50,7 @@ Value::Kind ValueKindOf(FieldKind kind) {
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
+        case FieldKind::Atlas:
         case FieldKind::Clip:
             return Value::Kind::Text;
         case FieldKind::Vector:

@@ -31,6 +31,7 @@ enum class FieldKind {
     Component,
     Template,
     Sprite,
+    Atlas,
     Clip,
     Binding
 };
@@ -116,18 +117,21 @@ template <>
 struct FieldTraits<Binding> {
     static constexpr FieldKind kind = FieldKind::Binding;
     static constexpr bool array = false;
-    // items[0] is the target, items[1] the argument when there is one.
+    // items[0] is the target (an object, or the text naming one), items[1] the argument when
+    // there is one.
     static Value Get(const Binding& m) {
         Value r;
         r.kind = Value::Kind::Binding;
         r.s = m.component;
         r.op = m.operation;
-        r.items.push_back(Value::Obj(m.target));
+        r.items.push_back(m.targetName.empty() ? Value::Obj(m.target) : Value::Text(m.targetName));
         if (m.argument.kind != Value::Kind::None) r.items.push_back(m.argument);
         return r;
     }
     static void Set(Binding& m, const Value& v) {
-        m.target = v.items.empty() ? ObjectRef{} : v.items[0].object;
+        const bool named = !v.items.empty() && v.items[0].kind == Value::Kind::Text;
+        m.target = v.items.empty() || named ? ObjectRef{} : v.items[0].object;
+        m.targetName = named ? v.items[0].s : std::string();
         m.component = v.s;
         m.operation = v.op;
         m.argument = v.items.size() > 1 ? v.items[1] : Value{};
@@ -214,7 +218,7 @@ public:
     TypeBuilder& Field(const char* name, M T::*member, Access access = Access::Configurable) {
         return Field(name, member, detail::FieldTraits<M>::kind, access);
     }
-    // A text field with a narrower meaning (key, sprite, clip).
+    // A text field with a narrower meaning (key, sprite, atlas, clip).
     template <class M>
     TypeBuilder& Field(const char* name, M T::*member, FieldKind kind, Access access = Access::Configurable) {
         using Tr = detail::FieldTraits<M>;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
+#include "platform/net/BackgroundDownloader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemorySaveStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/urls/RecordingUrlOpener.h"
 
 namespace engine {
 
@@ -51,10 +54,15 @@ Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std:
       _store(std::move(services.store)),
       _http(std::move(services.http)),
       _audio(std::move(services.audio)),
+      _ads(std::move(services.ads)),
+      _urls(std::move(services.urls)),
+      _downloads(std::make_unique<BackgroundDownloader>(std::move(services.downloadClients))),
       _random(seed) {
     if (!_store) _store = std::make_unique<MemorySaveStore>();
     if (!_http) _http = std::make_unique<OfflineHttpClient>();
     if (!_audio) _audio = std::make_unique<RecordingAudioOutput>();
+    if (!_ads) _ads = std::make_unique<LocalAdService>();
+    if (!_urls) _urls = std::make_unique<RecordingUrlOpener>();
     for (SubsystemFactory make : types().subsystems()) _systems.push_back(make(*this));
 }
 
@@ -415,6 +423,8 @@ void Runtime::Step(float realDelta) {
     _time.unscaledTime += realDelta;
     _time.time += _time.deltaTime;
 
+    // The ad service's callbacks arrive here, between the previous frame and this one.
+    _ads->Advance(realDelta, _time.deltaTime);
     RunPendingStarts();
     for (auto& s : _systems) s->StepTriggers();
     // Index loops: components added during the walk are appended and wait for their Start.
@@ -462,8 +472,11 @@ bool Runtime::CallOperation(Component& target, const std::string& op, const Valu
 }
 
 bool Runtime::Invoke(const Binding& binding) {
-    GameObject* target = binding.target.get();
-    if (!target) return false;
+    GameObject* target = binding.targetName.empty() ? binding.target.get() : Find(binding.targetName);
+    if (!target) {
+        if (!binding.targetName.empty()) _log.Write("No object " + binding.targetName);
+        return false;
+    }
     Component* c = target->GetComponent(binding.component);
     if (!c) {
         _log.Write("No component " + binding.component + " on " + target->name());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ads/AdService.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Input.h"
@@ -22,11 +24,13 @@
 #include "platform/core/Subsystem.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/SaveStore.h"
+#include "platform/urls/UrlOpener.h"
 
 namespace engine {
 
 class Content;
 class Template;
+class BackgroundDownloader;
 
 // The services a front end hands to a runtime. Missing ones get safe defaults: an in-memory
 // save store, an HTTP client that has no network, a recording audio output.
@@ -34,6 +38,11 @@ struct Services {
     std::unique_ptr<SaveStore> store;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<AudioOutput> audio;
+    // Ads: a local service that needs no network. URLs: recorded, nothing opened.
+    std::unique_ptr<AdService> ads;
+    std::unique_ptr<UrlOpener> urls;
+    // Clients for background downloads, one per transfer; none: downloads fail as offline.
+    std::function<std::unique_ptr<HttpClient>()> downloadClients;
 };
 
 // Everything of one running game. No global state: runtimes can run side by side.
@@ -51,6 +60,9 @@ public:
     engine::Log& Log() { return _log; }
     HttpClient& Http() { return *_http; }
     AudioOutput& Audio() { return *_audio; }
+    AdService& Ads() { return *_ads; }
+    UrlOpener& Urls() { return *_urls; }
+    BackgroundDownloader& Downloads() { return *_downloads; }
     engine::Time& time() { return _time; }
     const engine::Time& time() const { return _time; }
     engine::Input& input() { return _input; }
@@ -164,6 +176,9 @@ private:
     std::unique_ptr<SaveStore> _store;
     std::unique_ptr<HttpClient> _http;
     std::unique_ptr<AudioOutput> _audio;
+    std::unique_ptr<AdService> _ads;
+    std::unique_ptr<UrlOpener> _urls;
+    std::unique_ptr<BackgroundDownloader> _downloads;
     engine::Log _log;
     engine::Time _time;
     engine::Input _input;

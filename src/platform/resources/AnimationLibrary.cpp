@@ -17,17 +17,15 @@
 #include "platform/resources/AnimationLibrary.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
+
+#include "platform/base/Files.h"
 
 namespace engine {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -307,18 +305,8 @@ private:
 }  // namespace
 
 void AnimationLibrary::LoadDirectory(const std::string& directory, std::vector<ContentError>& errors) {
-    std::error_code ec;
-    if (!fs::is_directory(directory, ec)) return;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(directory, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        LoadText(f.stem().string(), ss.str(), "animations/" + f.filename().string(), errors);
-    }
+    for (const auto& f : SortedFiles(directory, ".json"))
+        LoadText(f.stem().string(), ReadTextFile(f), "animations/" + f.filename().string(), errors);
 }
 
 const AnimationController* AnimationLibrary::LoadText(const std::string& name, const std::string& text,

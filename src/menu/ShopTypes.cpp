@@ -1,0 +1,12 @@
+#include "menu/ShopTypes.h"
+
+#include "menu/Clothings.h"
+#include "platform/core/Reflection.h"
+
+namespace game {
+
+void RegisterShopTypes(engine::TypeRegistry& registry) {
+    registry.Register<Clothings>();
+}
+
+}  // namespace game

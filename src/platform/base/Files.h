@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The files of a folder with the given extension (".json"), sorted by name so that loading is
+// the same on every machine; none when the folder is missing.
+std::vector<std::filesystem::path> SortedFiles(const std::filesystem::path& folder,
+                                               const std::string& extension);
+
+// A whole file as text; empty when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& file);
+
+}  // namespace engine
