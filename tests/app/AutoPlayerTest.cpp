@@ -6,6 +6,7 @@
 #include "app/InputStream.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
+#include "app/bot/Shopper.h"
 #include "state/Constants.h"
 #include "support/TestRuntime.h"
 
@@ -171,6 +172,50 @@ TEST(Autoplay, SameSeedSameRun) {
     RunAutoplay(testing_support::GameContent(), options, {}, c);
     EXPECT_EQ(a.str(), b.str());
     EXPECT_NE(a.str(), c.str());
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace {
+
+struct ShopFixture {
+    std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
+    InputStream stream{*rt};
+    explicit ShopFixture(int money) {
+        rt->Prefs().SetInt("Money", money);
+        stream.LoadEmptyScene();
+        const auto spawn = [&](const char* tmpl, const char* name) {
+            rt->Instantiate(*rt->content().FindTemplate(tmpl))->SetName(name);
+            rt->RunPendingStarts();
+        };
+        spawn("PreviewPlayer", "Player");
+        spawn("ShopWindow", "Shop");
+        rt->CallOperation(*rt->Find("Player")->GetComponent("Character"), "ResetChar", {});
+    }
+};
+
+}  // namespace
+
+TEST(Shopper, BuysTheBestUpgradeItCanAffordInEachCategory) {
+    ShopFixture rich(1000);
+    Shopper shopper(rich.stream);
+    shopper.Buy();
+    auto& prefs = rich.rt->Prefs();
+    EXPECT_GT(shopper.bought(), 0);
+    EXPECT_GE(prefs.GetInt("Money"), 0);
+    EXPECT_LT(prefs.GetInt("Money"), 1000);
+    // The first category is armor: with 1000 coins the bot takes more than the cheapest one.
+    EXPECT_GE(prefs.GetInt("HPEquip"), 15);
+    EXPECT_GT(prefs.GetInt("EQActiveArmor"), 0);
+
+    ShopFixture poor(50);
+    Shopper nothing(poor.stream);
+    nothing.Buy();
+    EXPECT_EQ(nothing.bought(), 0);
+    EXPECT_EQ(poor.rt->Prefs().GetInt("Money"), 50);
+    EXPECT_EQ(poor.rt->Prefs().GetInt("EQActiveArmor"), 0);
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "app/InputStream.h"
 #include "app/LocalBackend.h"
 #include "app/bot/AutoPlayer.h"
+#include "app/bot/Shopper.h"
 #include "level/LevelNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -168,7 +169,8 @@ bool Career::ToMenu(std::string& error) {
 }
 
 void Career::Shop() {
-    // Potions and equipment come with the shop.
+    Shopper shopper(*_stream);
+    shopper.Visit();
 }
 
 bool Career::PlayStage(int stage, std::string& error) {
