@@ -203,12 +203,14 @@ TEST(Shopper, BuysTheBestUpgradeItCanAffordInEachCategory) {
     Shopper shopper(rich.stream);
     shopper.Buy();
     auto& prefs = rich.rt->Prefs();
-    EXPECT_GT(shopper.bought(), 0);
-    EXPECT_GE(prefs.GetInt("Money"), 0);
-    EXPECT_LT(prefs.GetInt("Money"), 1000);
-    // The first category is armor: with 1000 coins the bot takes more than the cheapest one.
-    EXPECT_GE(prefs.GetInt("HPEquip"), 15);
-    EXPECT_GT(prefs.GetInt("EQActiveArmor"), 0);
+    // Armor comes first: 500 of 1000 for the best affordable one, 400 of the rest for a sword,
+    // no shield within 100, the first helmet for the last 100 (no menu, so no potions here).
+    EXPECT_EQ(shopper.bought(), 3);
+    EXPECT_EQ(prefs.GetInt("HPEquip"), 35);
+    EXPECT_EQ(prefs.GetInt("ATKEquip"), 9);
+    EXPECT_EQ(prefs.GetInt("DEFEquip"), 0);
+    EXPECT_EQ(prefs.GetInt("MPEquip"), 5);
+    EXPECT_EQ(prefs.GetInt("Money"), 0);
 
     ShopFixture poor(50);
     Shopper nothing(poor.stream);
