@@ -30,41 +30,12 @@ bool InputKindFromWord(const std::string& word, Kind& kind) {
     return false;
 }
 
-GameObject* ResolveObject(engine::Runtime& rt, const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    if (parts.size() == 1) return rt.FindAny(path);
-    GameObject* fallback = nullptr;
-    for (GameObject* candidate : rt.FindAllNamed(parts.back())) {
-        if (candidate->destroyed()) continue;
-        const GameObject* o = candidate->parent();
-        bool match = true;
-        for (std::size_t k = parts.size() - 1; k-- > 0;) {
-            if (!o || o->name() != parts[k]) {
-                match = false;
-                break;
-            }
-            o = o->parent();
-        }
-        if (!match) continue;
-        if (candidate->activeInHierarchy()) return candidate;
-        if (!fallback) fallback = candidate;
-    }
-    return fallback;
-}
-
 InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
     if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
         rt.input().SetKey(e.target, e.kind == Kind::KeyDown);
         return InputResult::Done;
     }
-    GameObject* o = ResolveObject(rt, e.target);
+    GameObject* o = rt.FindPath(e.target);
     if (!o) return InputResult::NoObject;
     bool done = false;
     switch (e.kind) {

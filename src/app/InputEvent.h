@@ -4,9 +4,8 @@
 #include <vector>
 
 namespace engine {
-class GameObject;
 class Runtime;
-}  // namespace engine
+}
 
 namespace game {
 
@@ -26,9 +25,6 @@ struct InputEvent {
 // The event's word in scripts and replay files ("key-down", "click", ...), and back.
 const char* InputKindWord(InputEvent::Kind kind);
 bool InputKindFromWord(const std::string& word, InputEvent::Kind& kind);
-
-// An object name (an active one first) or a path "Parent/Child"; nullptr when none.
-engine::GameObject* ResolveObject(engine::Runtime& runtime, const std::string& path);
 
 // What applying an event did. A control that is inactive or not interactable ignores the event
 // as it would ignore the player, and a log line says so ("click ignored: ...").

@@ -1,5 +1,6 @@
 #include "app/LocalBackend.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,10 @@
 extern char** environ;
 
 namespace game {
+
+namespace {
+constexpr int kStartTimeoutMs = 10000;
+}  // namespace
 
 LocalBackend::~LocalBackend() {
     Stop();
@@ -42,10 +47,14 @@ bool LocalBackend::Start(const std::string& binary, const std::string& dataDir, 
         error = "cannot start " + binary + ": " + std::strerror(rc);
         return false;
     }
-    // The first line is "listening on PORT".
+    // The first line is "listening on PORT". A backend that hangs, or a signal that stops the run,
+    // ends the wait.
     std::string line;
     char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    pollfd ready{out[0], POLLIN, 0};
+    while (line.size() < 256 && poll(&ready, 1, kStartTimeoutMs) == 1 && read(out[0], &c, 1) == 1 &&
+           c != '\n')
+        line += c;
     close(out[0]);
     int port = 0;
     if (std::sscanf(line.c_str(), "listening on %d", &port) != 1 || port <= 0) {

@@ -9,6 +9,8 @@
 #include "app/InputStream.h"
 #include "app/ScriptWords.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/StateHash.h"
+#include "state/Keys.h"
 
 namespace game {
 
@@ -61,6 +63,10 @@ std::string HashHex(std::uint64_t hash) {
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
     return buf;
 }
+
+engine::Secrets GameSecrets(engine::Runtime& rt) { return engine::Secrets(rt.Prefs(), {KEY_PRIVATE_CODE}); }
+
+std::uint64_t GameStateHash(engine::Runtime& rt) { return engine::StateHash(rt, GameSecrets(rt)); }
 
 void RestoreStore(engine::SaveStore& store, const std::vector<Entry>& entries) {
     store.DeleteAll();
@@ -255,7 +261,6 @@ bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& s
 }
 
 void ReplayRecorder::Begin(std::uint64_t seed, std::vector<Entry> store) {
-    _replay = Replay{};
     _replay.seed = seed;
     _replay.store = std::move(store);
 }

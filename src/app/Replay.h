@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "app/InputEvent.h"
+#include "platform/core/Secrets.h"
 #include "platform/store/SaveStore.h"
+
+namespace engine {
+class Runtime;
+}
 
 namespace game {
 
@@ -50,6 +55,7 @@ std::string WriteReplay(const Replay& replay);
 // Collects a run as it happens; frames in a row without input become one "frame T xN" step.
 class ReplayRecorder {
 public:
+    // The seed and the store as the runtime starts; steps recorded before (set-up) are kept.
     void Begin(std::uint64_t seed, std::vector<engine::SaveStore::Entry> store);
     void Scene(const std::string& name);
     void Input(const InputEvent& event);
@@ -73,6 +79,11 @@ bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& s
                 std::string& error);
 
 std::string HashHex(std::uint64_t hash);
+
+// The game's secrets (the private code) and the state hash that leaves them out, as every front
+// end prints it.
+engine::Secrets GameSecrets(engine::Runtime& runtime);
+std::uint64_t GameStateHash(engine::Runtime& runtime);
 
 // Empties the store and writes the entries: the starting state of a recorded run.
 void RestoreStore(engine::SaveStore& store, const std::vector<engine::SaveStore::Entry>& entries);

@@ -1,24 +1,29 @@
 #include "app/ScenarioRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include "app/InputEvent.h"
+#include "app/NumberText.h"
 #include "app/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Secrets.h"
 #include "platform/core/StateHash.h"
 #include "platform/net/BackgroundDownloader.h"
 #include "platform/net/CurlHttpClient.h"
@@ -41,6 +46,8 @@ using engine::GameObject;
 using engine::Value;
 
 namespace {
+
+// The saved values a dump, a failure message or the state hash never shows.
 
 bool ParseLong(const std::string& s, long& out) {
     char* end = nullptr;
@@ -72,6 +79,9 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     }
 }
 
+// Indices of array fields are bounded like counts, so a typo cannot allocate gigabytes.
+constexpr long kMaxIndex = 100'000;
+
 // "field" or "field[3]".
 bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     index = -1;
@@ -82,10 +92,237 @@ bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     }
     if (fieldRef.back() != ']') return false;
     name = fieldRef.substr(0, open);
-    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
+    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0 &&
+           index <= kMaxIndex;
+}
+
+void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
+    if (w.size() < n) throw std::runtime_error(std::string("usage: ") + usage);
+}
+
+// A word of the script that the parser has already checked; these cannot fail at run time.
+float Number(const std::string& s) {
+    float f;
+    std::string error;
+    if (!ParseFinite(s, f, error)) throw std::runtime_error(error);
+    return f;
+}
+
+std::uint64_t Count(const std::string& s, std::uint64_t max) {
+    std::uint64_t n;
+    std::string error;
+    if (!ParseCount(s, max, n, error)) throw std::runtime_error(error);
+    return n;
+}
+
+long Integer(const std::string& s) {
+    long l;
+    if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
+    return l;
+}
+
+// The frames of `seconds T`: enough whole frames to cover T.
+std::uint64_t FramesFor(float seconds, float frameTime) {
+    const double frames = std::ceil(static_cast<double>(seconds) / frameTime - 1e-6);
+    if (frames > static_cast<double>(kMaxFramesPerCommand))
+        throw std::runtime_error("seconds " + Value::Float(seconds).ToString() + " at a frame time of " +
+                                 Value::Float(frameTime).ToString() + " are more than " +
+                                 std::to_string(kMaxFramesPerCommand) + " frames");
+    return frames > 0 ? static_cast<std::uint64_t>(frames) : 0;
+}
+
+
+}  // namespace
+
+// What a word of a command must be; checked when the script is read.
+enum class Arg {
+    Word,       // anything
+    Choice,     // one of the '|'-separated words of the parameter's name
+    Frames,     // a whole number, 0 to kMaxFramesPerCommand
+    Count,      // a whole number, 0 or more
+    Seed,       // a whole number of 64 bits
+    Seconds,    // a finite number, 0 or more
+    FrameTime,  // a finite number above 0, at most kMaxFrameTime
+    Number,     // a finite number
+    Tolerance,  // a finite number, 0 or more
+    Key,        // a key name
+    Hash,       // 16 hex digits, as `hash` prints them
+    Rest,       // any further words
+};
+
+struct Param {
+    const char* name;
+    Arg kind = Arg::Word;
+    bool optional = false;
+};
+
+// Where a command may stand. Set-up commands come before the first command that runs the game,
+// as only there they can take effect; that first command starts the runtime.
+enum class Phase { SetUp, Anywhere, Run };
+
+// One entry per command: its words, what its parameters must be and its handler.
+struct ScenarioRunner::Command {
+    std::string name;  // one word, or two for a command with sub-commands ("expect prefs")
+    std::vector<Param> params;
+    void (ScenarioRunner::*run)(const std::vector<std::string>&);
+    Phase phase = Phase::Run;
+
+    std::string Usage() const {
+        std::string u = name;
+        for (const Param& p : params)
+            u += p.kind == Arg::Rest ? std::string(" ...")
+                 : p.optional        ? std::string(" [") + p.name + "]"
+                                     : std::string(" ") + p.name;
+        return u;
+    }
+    std::size_t nameWords() const { return name.find(' ') == std::string::npos ? 1 : 2; }
+};
+
+namespace {
+
+bool CheckArg(const Param& p, const std::string& word, std::string& error) {
+    std::uint64_t n;
+    float f;
+    switch (p.kind) {
+        case Arg::Word:
+        case Arg::Rest:
+            return true;
+        case Arg::Choice: {
+            std::istringstream choices(std::string(p.name));
+            std::string choice;
+            while (std::getline(choices, choice, '|'))
+                if (choice == word) return true;
+            error = "expected " + std::string(p.name) + ", got " + Quote(word);
+            return false;
+        }
+        case Arg::Frames:
+            return ParseCount(word, kMaxFramesPerCommand, n, error);
+        case Arg::Count:
+            return ParseCount(word, static_cast<std::uint64_t>(INT32_MAX), n, error);
+        case Arg::Seed:
+            return ParseCount(word, UINT64_MAX, n, error);
+        case Arg::Number:
+            return ParseFinite(word, f, error);
+        case Arg::Seconds:
+        case Arg::Tolerance:
+            if (!ParseFinite(word, f, error)) return false;
+            if (f < 0.f) error = std::string(p.name) + " cannot be negative, got " + word;
+            return f >= 0.f;
+        case Arg::FrameTime:
+            if (!ParseFinite(word, f, error)) return false;
+            if (!(f > 0.f && f <= kMaxFrameTime))
+                error = "frame time must be above 0 and at most " + Value::Float(kMaxFrameTime).ToString() +
+                        " seconds, got " + word;
+            return f > 0.f && f <= kMaxFrameTime;
+        case Arg::Key:
+            if (engine::Input::IsKeyName(word)) return true;
+            error = "unknown key " + Quote(word) + " (Left, Right, Space or a letter A-Z)";
+            return false;
+        case Arg::Hash:
+            if (word.size() == 16 && word.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+                return true;
+            error = "expected 16 hex digits, got " + Quote(word);
+            return false;
+    }
+    return false;
+}
+
+bool CheckArgs(const ScenarioRunner::Command& c, const std::vector<std::string>& words, std::string& error) {
+    std::size_t at = c.nameWords();
+    for (const Param& p : c.params) {
+        if (p.kind == Arg::Rest) return true;
+        if (at >= words.size()) {
+            if (p.optional) return true;
+            error = "usage: " + c.Usage();
+            return false;
+        }
+        if (!CheckArg(p, words[at], error)) return false;
+        ++at;
+    }
+    if (at < words.size()) {
+        error = "too many words (usage: " + c.Usage() + ")";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
+    using R = ScenarioRunner;
+    const Param object{"OBJECT"};
+    const Param trueFalse{"true|false", Arg::Choice};
+    static const std::vector<Command> kCommands = {
+        {"seed", {{"N", Arg::Seed}}, &R::CmdSeed, Phase::SetUp},
+        {"data-dir", {{"DIR"}}, &R::CmdDataDir, Phase::SetUp},
+        {"backend", {{"URL|local"}}, &R::CmdBackend, Phase::SetUp},
+        {"frame-time", {{"T", Arg::FrameTime}}, &R::CmdFrameTime, Phase::Anywhere},
+        {"prefs clear", {}, &R::CmdPrefs},
+        {"prefs set", {{"int|float|text", Arg::Choice}, {"KEY"}, {"VALUE"}}, &R::CmdPrefs},
+        {"scene", {{"NAME|empty"}}, &R::CmdScene},
+        {"spawn", {{"TEMPLATE"}, {"NAME", Arg::Word, true}}, &R::CmdSpawn},
+        {"frames", {{"N", Arg::Frames}}, &R::CmdFrames},
+        {"seconds", {{"T", Arg::Seconds}}, &R::CmdSeconds},
+        {"key", {{"down|up", Arg::Choice}, {"KEY", Arg::Key}}, &R::CmdKey},
+        {"click", {object}, &R::CmdPointer},
+        {"press", {object}, &R::CmdPointer},
+        {"release", {object}, &R::CmdPointer},
+        {"toggle", {object, {"on|off", Arg::Choice}}, &R::CmdToggle},
+        {"type", {object, {"TEXT"}}, &R::CmdType},
+        {"call", {object, {"COMPONENT"}, {"OPERATION"}, {"ARG", Arg::Word, true}}, &R::CmdCall},
+        {"set", {object, {"COMPONENT"}, {"FIELD"}, {"VALUE"}}, &R::CmdSet},
+        {"place", {object, {"X", Arg::Number}, {"Y", Arg::Number}, {"Z", Arg::Number, true}}, &R::CmdPlace},
+        {"ad ready", {{"PLACEMENT"}, {"on|off", Arg::Choice}}, &R::CmdAdReady},
+        {"ad finish", {{"PLACEMENT"}, {"Finished|Skipped|Failed", Arg::Choice}}, &R::CmdAdFinish},
+        {"ad fill-delay", {{"SECONDS", Arg::Seconds}}, &R::CmdAdFillDelay},
+        {"wait-transfers", {{"SECONDS", Arg::Seconds, true}}, &R::CmdWaitTransfers},
+        {"log clear", {}, &R::CmdLogClear},
+        {"dump prefs", {}, &R::CmdDumpPrefs},
+        {"dump object", {object}, &R::CmdDumpObject},
+        {"hash", {}, &R::CmdHash},
+        {"expect prefs", {{"KEY"}, {"VALUE|absent"}}, &R::ExpectPrefs},
+        {"expect text", {object, {"TEXT"}}, &R::ExpectText},
+        {"expect active", {object, trueFalse}, &R::ExpectActive},
+        {"expect exists", {object, trueFalse}, &R::ExpectExists},
+        {"expect interactable", {object, trueFalse}, &R::ExpectInteractable},
+        {"expect field", {object, {"COMPONENT"}, {"FIELD"}, {"VALUE"}}, &R::ExpectField},
+        {"expect log", {{"TEXT"}}, &R::ExpectLog},
+        {"expect nolog", {{"TEXT"}}, &R::ExpectNoLog},
+        {"expect scene", {{"NAME"}}, &R::ExpectScene},
+        {"expect timescale", {{"V", Arg::Number}}, &R::ExpectTimescale},
+        {"expect count-tag", {{"TAG"}, {"N", Arg::Count}}, &R::ExpectCountTag},
+        {"expect position",
+         {object, {"X", Arg::Number}, {"Y", Arg::Number}, {"TOLERANCE", Arg::Tolerance, true}},
+         &R::ExpectPosition},
+        {"expect hash", {{"HEX", Arg::Hash}}, &R::ExpectHash},
+        {"expect ad-shown", {{"PLACEMENT"}, {"N", Arg::Count}}, &R::ExpectAdShown},
+        {"expect ad-initialised", {{"GAMEID"}, {"testmode|live", Arg::Choice}}, &R::ExpectAdInitialised},
+        {"expect opened", {{"URL"}}, &R::ExpectOpened},
+        {"expect opened-count", {{"N", Arg::Count}}, &R::ExpectOpenedCount},
+    };
+    return kCommands;
+}
+
+const ScenarioRunner::Command* ScenarioRunner::Lookup(const std::vector<std::string>& words,
+                                                      std::string& error) {
+    const auto& all = Commands();
+    std::string subs;
+    for (const Command& c : all) {
+        if (c.name == words[0]) return &c;
+        if (c.nameWords() == 2 && c.name.compare(0, words[0].size() + 1, words[0] + " ") == 0) {
+            const std::string sub = c.name.substr(words[0].size() + 1);
+            if (words.size() > 1 && words[1] == sub) return &c;
+            subs += (subs.empty() ? "" : "|") + sub;
+        }
+    }
+    if (subs.empty())
+        error = "unknown command " + Quote(words[0]);
+    else if (words.size() < 2)
+        error = "usage: " + words[0] + " " + subs;
+    else
+        error = "unknown " + words[0] + " command " + Quote(words[1]) + " (" + words[0] + " " + subs + ")";
+    return nullptr;
+}
 
 ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options,
                                std::ostream& out)
@@ -108,12 +345,7 @@ std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::
 
 engine::Runtime& ScenarioRunner::runtime() {
     if (!_runtime) {
-        if (_dataDir.empty()) {
-            std::string tmpl = (fs::temp_directory_path() / "tollivar-run-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-            _dataDir = tmpl;
-            _ownsDataDir = true;
-        }
+        EnsureDataDir();
         engine::Services services;
         services.http = std::make_unique<engine::CurlHttpClient>();
         services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
@@ -125,10 +357,12 @@ engine::Runtime& ScenarioRunner::runtime() {
         services.urls = std::move(urls);
         _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
         _stream = std::make_unique<InputStream>(*_runtime);
+        auto store =
+            engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
+        if (store) _runtime->ReplaceStore(std::move(store));
         _runtime->SetSetting("dataDir", _dataDir);
         if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
         if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
-        OpenStore();
         if (!_options.record.empty()) {
             _recorder.Begin(_options.seed, _runtime->Prefs().All());
             _stream->Record(&_recorder);
@@ -137,32 +371,58 @@ engine::Runtime& ScenarioRunner::runtime() {
     return *_runtime;
 }
 
-void ScenarioRunner::OpenStore() {
-    fs::create_directories(_dataDir);
-    auto store = engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
-    if (store) _runtime->ReplaceStore(std::move(store));
-    _runtime->SetSetting("dataDir", _dataDir);
+void ScenarioRunner::EnsureDataDir() {
+    if (_dataDir.empty()) {
+        std::string tmpl = (fs::temp_directory_path() / "tollivar-run-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
+        _dataDir = tmpl;
+        _ownsDataDir = true;
+        return;
+    }
+    std::error_code ec;
+    if (fs::create_directories(_dataDir, ec)) fs::permissions(_dataDir, fs::perms::owner_all, ec);
+    if (ec) throw std::runtime_error("cannot create " + _dataDir + ": " + ec.message());
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        _out << "cannot read " << path << "\n";
-        _out << "0 passed, 1 failed\n";
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        _where = path;
+        Fail("a folder, not a script");
+        Summary();
         return false;
     }
+    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
+    if (in) ss << in.rdbuf();
+    if (!in) {
+        _where = path;
+        Fail(std::string("cannot read: ") + std::strerror(errno));
+        Summary();
+        return false;
+    }
     return RunText(ss.str(), path);
 }
 
-bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
-    std::istringstream lines(text);
+bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std::vector<Line>& lines) {
+    const int failedBefore = _failed;
+    std::string startedAt = _runtime ? "before this script" : "";
+    float frameTime = _frameTime;
+    bool localBackend = _backend.running();
+    std::istringstream in(text);
     std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
+    for (int number = 1; std::getline(in, line); ++number) {
         _where = name + ":" + std::to_string(number);
+        // Windows line ends are read as line ends; any other carriage return is a stray one.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+        });
+        if (control != line.end()) {
+            Fail(*control == '\r' ? std::string("stray carriage return")
+                                  : "control character " + std::to_string(static_cast<int>(*control)));
+            continue;
+        }
         std::string error;
         auto words = Tokenize(line, error);
         if (!error.empty()) {
@@ -170,54 +430,144 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
             continue;
         }
         if (words.empty()) continue;
+        const Command* c = Lookup(words, error);
+        if (!c) {
+            Fail(error);
+            continue;
+        }
+        if (!CheckArgs(*c, words, error)) {
+            Fail(c->name + ": " + error);
+            continue;
+        }
+        if (c->phase == Phase::SetUp && !startedAt.empty()) {
+            Fail(c->name + " must come before the first command that runs the game (" + startedAt + ")");
+            continue;
+        }
+        // The local backend keeps its database in the data folder it was started with.
+        if (c->name == "data-dir" && localBackend) {
+            Fail("data-dir must come before backend local");
+            continue;
+        }
+        if (c->name == "backend" && words[1] == "local") localBackend = true;
+        if (c->phase == Phase::Run && startedAt.empty()) startedAt = "line " + std::to_string(number);
         try {
-            Execute(words);
+            if (c->name == "frame-time") frameTime = Number(words[1]);
+            if (c->name == "seconds") FramesFor(Number(words[1]), frameTime);
         } catch (const std::exception& e) {
-            Fail(words[0] + ": " + e.what());
+            Fail(c->name + ": " + e.what());
+            continue;
+        }
+        lines.push_back({_where, std::move(words), c});
+    }
+    if (lines.empty() && _failed == failedBefore) {
+        _where = name;
+        Fail("no commands in the script");
+    }
+    return _failed == failedBefore;
+}
+
+bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
+    std::vector<Line> lines;
+    // A script with a line the runner does not understand does not run at all.
+    if (Parse(text, name, lines)) {
+        try {
+            for (const Line& line : lines) {
+                ThrowIfStopped();
+                _where = line.where;
+                try {
+                    if (line.command->phase == Phase::Run) runtime();
+                    (this->*line.command->run)(line.words);
+                    RecordScript(line.words);
+                } catch (const std::exception& e) {
+                    Fail(line.command->name + ": " + e.what());
+                }
+            }
+        } catch (const Stopped&) {
+            Fail("stopped by a signal");
         }
     }
+    Summary();
+    return _failed == 0;
+}
+
+void ScenarioRunner::Summary() {
     _out << _passed << " passed, " << _failed << " failed\n";
     if (!_options.record.empty()) {
-        const std::uint64_t hash = engine::StateHash(runtime());
+        const std::uint64_t hash = GameStateHash(runtime());
         std::string error;
         if (!_recorder.Finish(hash, _options.record, error)) {
-            _out << error << "\n";
             ++_failed;
+            _out << error << "\n";
         }
-        _out << "hash " << HashHex(hash) << "\n";
+        _out << "hash " << game::HashHex(hash) << "\n";
     }
     _out.flush();
-    return _failed == 0;
+}
+
+// A replay holds what changed the game beyond inputs, frames and scene loads (those pass the
+// input stream): the commands below. Checks, dumps and the log change nothing there is to replay.
+void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
+    static const std::set<std::string> kRecorded = {"backend", "prefs", "spawn", "call", "set", "place", "ad"};
+    if (_options.record.empty() || !kRecorded.count(words[0])) return;
+    _recorder.Script(words);
 }
 
 bool ScenarioRunner::RunReplay(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
     if (!in) {
-        _out << "cannot read " << path << "\n";
+        _out << "cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string error;
     const std::optional<Replay> replay = ParseReplay(ss.str(), path, error);
     if (!replay) {
         _out << "replay refused: " << error << "\n";
         return false;
     }
+    auto run = [this, &path](const std::vector<std::string>& words, int line) {
+        std::string why;
+        const Command* c = Lookup(words, why);
+        if (!c || !CheckArgs(*c, words, why)) throw std::runtime_error(why);
+        _where = path + ":" + std::to_string(line);
+        (this->*c->run)(words);
+    };
+    // The set-up the recording began with, then the runtime from the recorded seed and store.
     _options.seed = replay->seed;
+    std::size_t first = 0;
+    try {
+        for (; first < replay->steps.size(); ++first) {
+            const ReplayStep& s = replay->steps[first];
+            std::string why;
+            const Command* c = s.kind == ReplayStep::Kind::Script ? Lookup(s.words, why) : nullptr;
+            if (!c || c->phase != Phase::SetUp) break;
+            run(s.words, s.line);
+        }
+    } catch (const std::exception& e) {
+        _out << "replay stopped: " << path << ":" << replay->steps[first].line << ": " << e.what() << "\n";
+        return false;
+    }
     auto& rt = runtime();
-    rt.random().Seed(replay->seed);
     RestoreStore(rt.Prefs(), replay->store);
+    Replay rest = *replay;
+    rest.steps.erase(rest.steps.begin(), rest.steps.begin() + static_cast<long>(first));
+    const int failedBefore = _failed;
     const bool played = PlayReplay(
-        *_stream, *replay, [this](const std::vector<std::string>& words) { Execute(words); }, path, error);
+        *_stream, rest, [&](const std::vector<std::string>& words) { run(words, 0); }, path, error);
     if (!played) _out << "replay stopped: " << error << "\n";
-    const std::uint64_t hash = engine::StateHash(rt);
-    const bool same = played && (!replay->endHash || *replay->endHash == hash);
+    const std::uint64_t hash = GameStateHash(rt);
+    const bool same = played && _failed == failedBefore && (!replay->endHash || *replay->endHash == hash);
     if (played && !same)
-        _out << "replay ends in another state than the recording: recorded " << HashHex(*replay->endHash) << "\n";
-    _out << "hash " << HashHex(hash) << "\n";
+        _out << "replay ends in another state than the recording: recorded " << game::HashHex(*replay->endHash)
+             << "\n";
+    _out << "hash " << game::HashHex(hash) << "\n";
     _out.flush();
     return same;
+}
+
+void ScenarioRunner::ThrowIfStopped() const {
+    if (_options.stop && *_options.stop) throw Stopped{};
 }
 
 void ScenarioRunner::Check(bool ok, const std::string& what) {
@@ -229,10 +579,22 @@ void ScenarioRunner::Check(bool ok, const std::string& what) {
 
 void ScenarioRunner::Fail(const std::string& what) {
     ++_failed;
-    _out << "FAIL " << _where << ": " << what << "\n";
+    Print("FAIL " + _where + ": " + what);
 }
 
-GameObject* ScenarioRunner::Resolve(const std::string& path) { return ResolveObject(runtime(), path); }
+// Everything the runner prints about the game's state passes here, so no secret reaches a report.
+void ScenarioRunner::Print(const std::string& line) {
+    // Flushed line by line: a report of a run that hangs or is stopped still shows how far it got.
+    _out << (_runtime ? CurrentSecrets().Redact(line) : line) << std::endl;
+}
+
+engine::Secrets ScenarioRunner::CurrentSecrets() {
+    return GameSecrets(runtime());
+}
+
+GameObject* ScenarioRunner::Resolve(const std::string& path) {
+    return runtime().FindPath(path);
+}
 
 GameObject* ScenarioRunner::Need(const std::string& path) {
     GameObject* o = Resolve(path);
@@ -246,15 +608,19 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
     return c;
 }
 
-void ScenarioRunner::Frames(long n) {
+void ScenarioRunner::Frames(std::uint64_t n) {
     runtime();
-    for (long i = 0; i < n; ++i) _stream->Step(_frameTime);
+    for (std::uint64_t i = 0; i < n; ++i) {
+        ThrowIfStopped();
+        _stream->Step(_frameTime);
+    }
 }
 
-std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok) {
+std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok, bool& secret) {
     std::string name;
     long index;
     ok = false;
+    secret = false;
     if (!SplitIndex(fieldRef, name, index)) return "bad field " + fieldRef;
     const FieldInfo* f = c.type().FindField(name);
     if (!f) return "no field " + c.type().name + "." + name;
@@ -264,6 +630,7 @@ std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef,
         v = v.items[static_cast<std::size_t>(index)];
     }
     ok = true;
+    secret = f->secret;
     return v.ToString();
 }
 
@@ -352,88 +719,27 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
     return true;
 }
 
-namespace {
-
-void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
-    if (w.size() < n) throw std::runtime_error(std::string("usage: ") + usage);
-}
-
-float Number(const std::string& s) {
-    float f;
-    if (!ParseFloat(s, f)) throw std::runtime_error("expected a number, got " + Quote(s));
-    return f;
-}
-
-long Integer(const std::string& s) {
-    long l;
-    if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
-    return l;
-}
-
-}  // namespace
-
-void ScenarioRunner::Execute(const std::vector<std::string>& w) {
-    // One handler per command; the table is the list of commands.
-    using Handler = void (ScenarioRunner::*)(const std::vector<std::string>&);
-    static const std::map<std::string, Handler> kCommands = {
-        {"seed", &ScenarioRunner::CmdSeed},
-        {"data-dir", &ScenarioRunner::CmdDataDir},
-        {"backend", &ScenarioRunner::CmdBackend},
-        {"prefs", &ScenarioRunner::CmdPrefs},
-        {"scene", &ScenarioRunner::CmdScene},
-        {"spawn", &ScenarioRunner::CmdSpawn},
-        {"frames", &ScenarioRunner::CmdFrames},
-        {"seconds", &ScenarioRunner::CmdSeconds},
-        {"frame-time", &ScenarioRunner::CmdFrameTime},
-        {"key", &ScenarioRunner::CmdKey},
-        {"click", &ScenarioRunner::CmdPointer},
-        {"press", &ScenarioRunner::CmdPointer},
-        {"release", &ScenarioRunner::CmdPointer},
-        {"toggle", &ScenarioRunner::CmdToggle},
-        {"type", &ScenarioRunner::CmdType},
-        {"call", &ScenarioRunner::CmdCall},
-        {"set", &ScenarioRunner::CmdSet},
-        {"place", &ScenarioRunner::CmdPlace},
-        {"ad", &ScenarioRunner::CmdAd},
-        {"wait-transfers", &ScenarioRunner::CmdWaitTransfers},
-        {"log", &ScenarioRunner::CmdLog},
-        {"dump", &ScenarioRunner::CmdDump},
-        {"hash", &ScenarioRunner::CmdHash},
-        {"expect", &ScenarioRunner::CmdExpect},
-    };
-    auto it = kCommands.find(w[0]);
-    if (it == kCommands.end()) throw std::runtime_error("unknown command");
-    (this->*it->second)(w);
-    // A replay of the run holds what changed the game beyond inputs, frames and scene loads.
-    static const std::set<std::string> kRecorded = {"seed", "data-dir", "backend", "prefs",
-                                                     "spawn", "call",     "set",     "place", "ad"};
-    if (!_options.record.empty() && kRecorded.count(w[0])) _recorder.Script(w);
-}
-
 void ScenarioRunner::CmdSeed(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "seed N");
-    _options.seed = static_cast<std::uint64_t>(Integer(w[1]));
-    if (_runtime) _runtime->random().Seed(_options.seed);
+    _options.seed = Count(w[1], UINT64_MAX);
 }
 
 void ScenarioRunner::CmdDataDir(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "data-dir DIR");
     _dataDir = w[1];
-    _ownsDataDir = false;
-    if (_runtime) OpenStore();
 }
 
 void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "backend URL|local");
     std::string url = w[1];
     if (url == "local") {
         std::string error;
-        runtime();
+        EnsureDataDir();
         if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
         url = _backend.url();
     }
     _options.backendUrl = url;
-    runtime().SetSetting("backendUrl", url);
+}
+
+void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
+    _frameTime = Number(w[1]);
 }
 
 void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
@@ -457,7 +763,6 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "scene NAME|empty");
     auto& rt = runtime();
     if (w[1] == "empty") {
         _stream->LoadEmptyScene();
@@ -469,7 +774,6 @@ void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdSpawn(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "spawn TEMPLATE [NAME]");
     const engine::Template* t = _content->FindTemplate(w[1]);
     if (!t) throw std::runtime_error("no template " + Quote(w[1]));
     auto& rt = runtime();
@@ -479,20 +783,11 @@ void ScenarioRunner::CmdSpawn(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdFrames(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "frames N");
-    Frames(Integer(w[1]));
+    Frames(Count(w[1], kMaxFramesPerCommand));
 }
 
 void ScenarioRunner::CmdSeconds(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "seconds T");
-    const double t = Number(w[1]);
-    Frames(static_cast<long>(std::ceil(t / _frameTime - 1e-6)));
-}
-
-void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "frame-time T");
-    _frameTime = Number(w[1]);
-    if (!(_frameTime > 0.f)) throw std::runtime_error("frame time must be positive");
+    Frames(FramesFor(Number(w[1]), _frameTime));
 }
 
 void ScenarioRunner::Input(InputEvent event, const char* control) {
@@ -508,24 +803,20 @@ void ScenarioRunner::Input(InputEvent event, const char* control) {
 }
 
 void ScenarioRunner::CmdKey(const std::vector<std::string>& w) {
-    NeedWords(w, 3, "key down|up KEY");
     Input({w[1] == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, w[2], {}}, "key");
 }
 
 void ScenarioRunner::CmdPointer(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "click OBJECT");
     InputEvent::Kind kind;
     InputKindFromWord(w[0], kind);
     Input({kind, w[1], {}}, "button");
 }
 
 void ScenarioRunner::CmdToggle(const std::vector<std::string>& w) {
-    NeedWords(w, 3, "toggle OBJECT on|off");
     Input({InputEvent::Kind::Toggle, w[1], w[2] == "on" ? "on" : "off"}, "toggle");
 }
 
 void ScenarioRunner::CmdType(const std::vector<std::string>& w) {
-    NeedWords(w, 3, "type OBJECT TEXT");
     Input({InputEvent::Kind::Type, w[1], w[2]}, "input field");
 }
 
@@ -562,39 +853,26 @@ void ScenarioRunner::CmdSet(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdPlace(const std::vector<std::string>& w) {
-    NeedWords(w, 4, "place OBJECT X Y [Z]");
     GameObject* o = Need(w[1]);
     o->SetPosition({Number(w[2]), Number(w[3]), w.size() > 4 ? Number(w[4]) : o->position().z});
 }
 
-namespace {
-
-engine::ShowResult ParseShowResult(const std::string& word) {
-    if (word == "Finished") return engine::ShowResult::Finished;
-    if (word == "Skipped") return engine::ShowResult::Skipped;
-    if (word == "Failed") return engine::ShowResult::Failed;
-    throw std::runtime_error("expected Finished, Skipped or Failed, got " + Quote(word));
+void ScenarioRunner::CmdAdReady(const std::vector<std::string>& w) {
+    runtime();
+    _ads->ForceReady(w[2], w[3] == "on");
 }
 
-}  // namespace
-
-void ScenarioRunner::CmdAd(const std::vector<std::string>& w) {
-    NeedWords(w, 3, "ad ready PLACEMENT on|off | ad finish PLACEMENT RESULT | ad fill-delay SECONDS");
+void ScenarioRunner::CmdAdFinish(const std::vector<std::string>& w) {
     runtime();
-    if (w[1] == "ready") {
-        NeedWords(w, 4, "ad ready PLACEMENT on|off");
-        if (w[3] != "on" && w[3] != "off") throw std::runtime_error("expected on or off");
-        _ads->ForceReady(w[2], w[3] == "on");
-    } else if (w[1] == "finish") {
-        NeedWords(w, 4, "ad finish PLACEMENT Finished|Skipped|Failed");
-        _ads->DeliverFinish(w[2], ParseShowResult(w[3]));
-    } else if (w[1] == "fill-delay") {
-        const float seconds = Number(w[2]);
-        if (!(seconds >= 0.f)) throw std::runtime_error("fill delay must not be negative");
-        _ads->SetFillDelay(seconds);
-    } else {
-        throw std::runtime_error("unknown ad command " + Quote(w[1]));
-    }
+    const engine::ShowResult result = w[3] == "Finished"  ? engine::ShowResult::Finished
+                                      : w[3] == "Skipped" ? engine::ShowResult::Skipped
+                                                          : engine::ShowResult::Failed;
+    _ads->DeliverFinish(w[2], result);
+}
+
+void ScenarioRunner::CmdAdFillDelay(const std::vector<std::string>& w) {
+    runtime();
+    _ads->SetFillDelay(Number(w[2]));
 }
 
 // Headless frames take no wall-clock time, so a transfer would look endless: frames run until
@@ -613,167 +891,189 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
     }
 }
 
-bool ScenarioRunner::ExpectService(const std::vector<std::string>& w) {
-    const std::string& what = w[1];
+void ScenarioRunner::ExpectAdShown(const std::vector<std::string>& w) {
     runtime();
-    if (what == "ad-shown") {
-        NeedWords(w, 4, "expect ad-shown PLACEMENT N");
-        const int shown = _ads->shownCount(w[2]);
-        Check(shown == Integer(w[3]),
-              "expected " + w[3] + " shows of " + w[2] + ", got " + std::to_string(shown));
-    } else if (what == "ad-initialised") {
-        NeedWords(w, 4, "expect ad-initialised GAMEID testmode|live");
-        const std::string actual = !_ads->initialised()
-                                       ? "not initialised"
-                                       : _ads->gameId() + (_ads->testMode() ? " testmode" : " live");
-        Check(actual == w[2] + " " + w[3],
-              "expected ad service initialised " + w[2] + " " + w[3] + ", got " + actual);
-    } else if (what == "opened") {
-        const auto& opened = _urls->opened();
-        Check(std::find(opened.begin(), opened.end(), w[2]) != opened.end(),
-              "expected opened " + Quote(w[2]));
-    } else if (what == "opened-count") {
-        const long count = static_cast<long>(_urls->opened().size());
-        Check(count == Integer(w[2]), "expected " + w[2] + " URLs opened, got " + std::to_string(count));
-    } else {
-        return false;
-    }
-    return true;
+    const int shown = _ads->shownCount(w[2]);
+    Check(shown == Integer(w[3]),
+          "expected " + w[3] + " shows of " + w[2] + ", got " + std::to_string(shown));
 }
 
-void ScenarioRunner::CmdLog(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "log clear");
+void ScenarioRunner::ExpectAdInitialised(const std::vector<std::string>& w) {
+    runtime();
+    const std::string actual = !_ads->initialised()
+                                   ? "not initialised"
+                                   : _ads->gameId() + (_ads->testMode() ? " testmode" : " live");
+    Check(actual == w[2] + " " + w[3],
+          "expected ad service initialised " + w[2] + " " + w[3] + ", got " + actual);
+}
+
+void ScenarioRunner::ExpectOpened(const std::vector<std::string>& w) {
+    runtime();
+    const auto& opened = _urls->opened();
+    Check(std::find(opened.begin(), opened.end(), w[2]) != opened.end(), "expected opened " + Quote(w[2]));
+}
+
+void ScenarioRunner::ExpectOpenedCount(const std::vector<std::string>& w) {
+    runtime();
+    const long count = static_cast<long>(_urls->opened().size());
+    Check(count == Integer(w[2]), "expected " + w[2] + " URLs opened, got " + std::to_string(count));
+}
+
+void ScenarioRunner::CmdLogClear(const std::vector<std::string>&) {
     runtime().Log().Clear();
 }
 
-void ScenarioRunner::CmdDump(const std::vector<std::string>& w) {
-    NeedWords(w, 2, "dump prefs | dump object OBJECT");
-    if (w[1] == "prefs") {
-        for (const auto& e : runtime().Prefs().All()) {
-            _out << "pref " << e.key << " = ";
-            if (e.type == engine::SaveStore::Type::Int)
-                _out << "int " << e.i;
-            else if (e.type == engine::SaveStore::Type::Float)
-                _out << "float " << e.f;
-            else if (e.key == KEY_PRIVATE_CODE)  // a secret: never printed
-                _out << "text (hidden, " << e.text.size() << " characters)";
-            else
-                _out << "text " << Quote(e.text);
-            _out << "\n";
-        }
-    } else {
-        NeedWords(w, 3, "dump object OBJECT");
-        GameObject* o = Need(w[2]);
-        _out << "object " << o->Path() << " active=" << (o->activeInHierarchy() ? "true" : "false")
-             << " tag=" << o->tag() << " position=" << Value::Vector(o->position()).ToString() << "\n";
-        for (const auto& c : o->components())
-            for (const auto& f : c->type().fields)
-                _out << "  " << c->type().name << "." << f.name << " = " << f.get(*c).ToString() << "\n";
+void ScenarioRunner::CmdDumpPrefs(const std::vector<std::string>&) {
+    const engine::Secrets secrets = CurrentSecrets();
+    for (const auto& e : runtime().Prefs().All()) {
+        std::ostringstream line;
+        line << "pref " << e.key << " = ";
+        if (e.type == engine::SaveStore::Type::Int)
+            line << "int " << e.i;
+        else if (e.type == engine::SaveStore::Type::Float)
+            line << "float " << e.f;
+        else if (secrets.IsSecretKey(e.key))
+            line << "text " << engine::Secrets::Hidden(e.text);
+        else
+            line << "text " << Quote(e.text);
+        Print(line.str());
     }
+}
+
+void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
+    GameObject* o = Need(w[2]);
+    Print("object " + o->Path() + " active=" + (o->activeInHierarchy() ? "true" : "false") +
+          " tag=" + o->tag() + " position=" + Value::Vector(o->position()).ToString());
+    for (const auto& c : o->components())
+        for (const auto& f : c->type().fields) {
+            const std::string value = f.get(*c).ToString();
+            Print("  " + c->type().name + "." + f.name + " = " +
+                  (f.secret ? engine::Secrets::Hidden(value) : value));
+        }
+}
+
+std::string ScenarioRunner::HashHex() {
+    return game::HashHex(GameStateHash(runtime()));
 }
 
 void ScenarioRunner::CmdHash(const std::vector<std::string>&) {
-    std::ostringstream hex;
-    hex << std::hex << std::setw(16) << std::setfill('0') << engine::StateHash(runtime());
-    _out << "hash " << hex.str() << "\n";
+    Print("hash " + HashHex());
 }
 
-void ScenarioRunner::CmdExpect(const std::vector<std::string>& w) {
-    NeedWords(w, 3, "expect WHAT ...");
-    if (ExpectService(w)) return;
-    const std::string& what = w[1];
-    auto& rt = runtime();
-    if (what == "prefs") {
-        NeedWords(w, 4, "expect prefs KEY VALUE|absent");
-        const std::string& key = w[2];
-        auto all = rt.Prefs().All();
-        const engine::SaveStore::Entry* found = nullptr;
-        for (const auto& e : all)
-            if (e.key == key) found = &e;
-        if (w[3] == "absent") {
-            Check(!found, "expected prefs " + key + " absent, it is there");
-            return;
-        }
-        std::string actual = "absent";
-        if (found) {
-            if (found->type == engine::SaveStore::Type::Int)
-                actual = std::to_string(found->i);
-            else if (found->type == engine::SaveStore::Type::Float)
-                actual = Value::Float(found->f).ToString();
-            else
-                actual = found->text;
-        }
-        Check(found && SameValue(actual, w[3]),
-              "expected prefs " + key + " = " + Quote(w[3]) + ", got " + Quote(actual));
-    } else if (what == "text") {
-        NeedWords(w, 4, "expect text OBJECT TEXT");
-        GameObject* o = Need(w[2]);
-        std::string actual;
-        bool have = false;
-        auto read = [&](GameObject* g) {
-            if (auto* t = g->GetComponent<engine::Text>()) return actual = t->text, have = true;
-            if (auto* f = g->GetComponent<engine::InputField>()) return actual = f->text, have = true;
-            return false;
-        };
-        if (!read(o) && o->Child(0)) read(o->Child(0));
-        if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
-        Check(actual == w[3], "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
-    } else if (what == "active") {
-        NeedWords(w, 4, "expect active OBJECT true|false");
-        GameObject* o = Resolve(w[2]);
-        const bool active = o && o->activeInHierarchy();
-        Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
-                                              (o ? (active ? "true" : "false") : "no object"));
-    } else if (what == "exists") {
-        NeedWords(w, 4, "expect exists OBJECT true|false");
-        GameObject* o = Resolve(w[2]);
-        const bool exists = o && !o->destroyed();
-        Check((w[3] == "true") == exists, "expected " + w[2] + " exists " + w[3]);
-    } else if (what == "interactable") {
-        NeedWords(w, 4, "expect interactable OBJECT true|false");
-        GameObject* o = Need(w[2]);
-        bool value;
-        if (auto* b = o->GetComponent<engine::Button>())
-            value = b->interactable;
-        else if (auto* t = o->GetComponent<engine::Toggle>())
-            value = t->interactable;
-        else if (auto* f = o->GetComponent<engine::InputField>())
-            value = f->interactable;
-        else
-            throw std::runtime_error("nothing interactable on " + Quote(w[2]));
-        Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
-    } else if (what == "field") {
-        NeedWords(w, 6, "expect field OBJECT COMPONENT FIELD VALUE");
-        Component* c = NeedComponent(*Need(w[2]), w[3]);
-        bool ok;
-        const std::string actual = ReadField(*c, w[4], ok);
-        if (!ok) throw std::runtime_error(actual);
-        Check(SameValue(actual, w[5]),
-              "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) + ", got " + Quote(actual));
-    } else if (what == "log" || what == "nolog") {
-        const bool has = rt.Log().Contains(w[2]);
-        Check(what == "log" ? has : !has,
-              (what == "log" ? "expected log line " : "unexpected log line ") + Quote(w[2]));
-    } else if (what == "scene") {
-        Check(rt.sceneName() == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(rt.sceneName()));
-    } else if (what == "timescale") {
-        Check(std::fabs(rt.time().timeScale - Number(w[2])) <= 1e-4f,
-              "expected time scale " + w[2] + ", got " + Value::Float(rt.time().timeScale).ToString());
-    } else if (what == "count-tag") {
-        NeedWords(w, 4, "expect count-tag TAG N");
-        const long n = static_cast<long>(rt.FindAllWithTag(w[2]).size());
-        Check(n == Integer(w[3]),
-              "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
-    } else if (what == "position") {
-        NeedWords(w, 5, "expect position OBJECT X Y [TOLERANCE]");
-        GameObject* o = Need(w[2]);
-        const float tol = w.size() > 5 ? Number(w[5]) : 1e-3f;
-        const engine::Vec3 p = o->position();
-        Check(std::fabs(p.x - Number(w[3])) <= tol && std::fabs(p.y - Number(w[4])) <= tol,
-              "expected " + w[2] + " at " + w[3] + " " + w[4] + ", got " + Value::Vector(p).ToString());
-    } else {
-        throw std::runtime_error("unknown check " + Quote(what));
+void ScenarioRunner::ExpectPrefs(const std::vector<std::string>& w) {
+    const std::string& key = w[2];
+    auto all = runtime().Prefs().All();
+    const engine::SaveStore::Entry* found = nullptr;
+    for (const auto& e : all)
+        if (e.key == key) found = &e;
+    if (w[3] == "absent") {
+        Check(!found, "expected prefs " + key + " absent, it is there");
+        return;
     }
+    std::string actual = "absent";
+    if (found) {
+        if (found->type == engine::SaveStore::Type::Int)
+            actual = std::to_string(found->i);
+        else if (found->type == engine::SaveStore::Type::Float)
+            actual = Value::Float(found->f).ToString();
+        else
+            actual = found->text;
+    }
+    const bool secret = found && CurrentSecrets().IsSecretKey(key);
+    Check(found && SameValue(actual, w[3]), "expected prefs " + key + " = " + Quote(w[3]) + ", got " +
+                                                (secret ? engine::Secrets::Hidden(actual) : Quote(actual)));
+}
+
+// The text of OBJECT's own Text or InputField; when it has neither, that of its first child, as
+// the game reads the counts and prices shown on buttons from their labels.
+void ScenarioRunner::ExpectText(const std::vector<std::string>& w) {
+    GameObject* o = Need(w[2]);
+    std::string actual;
+    bool have = false;
+    auto read = [&](GameObject* g) {
+        if (auto* t = g->GetComponent<engine::Text>()) return actual = t->text, have = true;
+        if (auto* f = g->GetComponent<engine::InputField>()) return actual = f->text, have = true;
+        return false;
+    };
+    if (!read(o) && o->Child(0)) read(o->Child(0));
+    if (!have) throw std::runtime_error("no text on " + Quote(w[2]) + " or its first child");
+    Check(actual == w[3], "expected text of " + w[2] + " = " + Quote(w[3]) + ", got " + Quote(actual));
+}
+
+void ScenarioRunner::ExpectActive(const std::vector<std::string>& w) {
+    GameObject* o = Resolve(w[2]);
+    const bool active = o && o->activeInHierarchy();
+    Check((w[3] == "true") == active, "expected " + w[2] + " active " + w[3] + ", got " +
+                                          (o ? (active ? "true" : "false") : "no object"));
+}
+
+void ScenarioRunner::ExpectExists(const std::vector<std::string>& w) {
+    GameObject* o = Resolve(w[2]);
+    const bool exists = o && !o->destroyed();
+    Check((w[3] == "true") == exists, "expected " + w[2] + " exists " + w[3]);
+}
+
+void ScenarioRunner::ExpectInteractable(const std::vector<std::string>& w) {
+    GameObject* o = Need(w[2]);
+    bool value;
+    if (auto* b = o->GetComponent<engine::Button>())
+        value = b->interactable;
+    else if (auto* t = o->GetComponent<engine::Toggle>())
+        value = t->interactable;
+    else if (auto* f = o->GetComponent<engine::InputField>())
+        value = f->interactable;
+    else
+        throw std::runtime_error("nothing interactable on " + Quote(w[2]));
+    Check((w[3] == "true") == value, "expected " + w[2] + " interactable " + w[3]);
+}
+
+void ScenarioRunner::ExpectField(const std::vector<std::string>& w) {
+    Component* c = NeedComponent(*Need(w[2]), w[3]);
+    bool ok, secret;
+    const std::string actual = ReadField(*c, w[4], ok, secret);
+    if (!ok) throw std::runtime_error(actual);
+    Check(SameValue(actual, w[5]), "expected " + w[2] + " " + w[3] + "." + w[4] + " = " + Quote(w[5]) +
+                                       ", got " + (secret ? engine::Secrets::Hidden(actual) : Quote(actual)));
+}
+
+void ScenarioRunner::ExpectLog(const std::vector<std::string>& w) {
+    Check(runtime().Log().Contains(w[2]), "expected log line " + Quote(w[2]));
+}
+
+void ScenarioRunner::ExpectNoLog(const std::vector<std::string>& w) {
+    Check(!runtime().Log().Contains(w[2]), "unexpected log line " + Quote(w[2]));
+}
+
+void ScenarioRunner::ExpectScene(const std::vector<std::string>& w) {
+    const std::string& scene = runtime().sceneName();
+    Check(scene == w[2], "expected scene " + Quote(w[2]) + ", got " + Quote(scene));
+}
+
+void ScenarioRunner::ExpectTimescale(const std::vector<std::string>& w) {
+    const float scale = runtime().time().timeScale;
+    Check(std::fabs(scale - Number(w[2])) <= 1e-4f,
+          "expected time scale " + w[2] + ", got " + Value::Float(scale).ToString());
+}
+
+void ScenarioRunner::ExpectCountTag(const std::vector<std::string>& w) {
+    const auto n = static_cast<std::uint64_t>(runtime().FindAllWithTag(w[2]).size());
+    Check(n == Count(w[3], INT32_MAX),
+          "expected " + w[3] + " active objects tagged " + w[2] + ", got " + std::to_string(n));
+}
+
+void ScenarioRunner::ExpectPosition(const std::vector<std::string>& w) {
+    GameObject* o = Need(w[2]);
+    const float tol = w.size() > 5 ? Number(w[5]) : 1e-3f;
+    const engine::Vec3 p = o->position();
+    Check(std::fabs(p.x - Number(w[3])) <= tol && std::fabs(p.y - Number(w[4])) <= tol,
+          "expected " + w[2] + " at " + w[3] + " " + w[4] + ", got " + Value::Vector(p).ToString());
+}
+
+void ScenarioRunner::ExpectHash(const std::vector<std::string>& w) {
+    std::string expected = w[2];
+    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string actual = HashHex();
+    Check(actual == expected, "expected hash " + expected + ", got " + actual);
 }
 
 }  // namespace game

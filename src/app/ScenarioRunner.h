@@ -1,11 +1,12 @@
 #pragma once
 
+#include <csignal>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/InputEvent.h"
 #include "app/InputStream.h"
 #include "app/LocalBackend.h"
 #include "app/Replay.h"
@@ -15,6 +16,7 @@ class Content;
 class GameObject;
 class Runtime;
 class Component;
+class Secrets;
 struct FieldInfo;
 class LocalAdService;
 class RecordingUrlOpener;
@@ -26,43 +28,69 @@ struct RunnerOptions {
     std::string backendBinary;  // tollivar-backend, for "backend local"
     std::string backendUrl;     // initial backend base URL
     std::string adGameId;       // ad service game identifier
-    std::string dataDir;        // empty: a fresh temp folder
+    std::string dataDir;        // empty: a fresh temp folder, removed when the runner ends
     std::uint64_t seed = 1;
+    // Raised by a signal handler: the run stops before the next frame or command and cleans up.
+    const volatile std::sig_atomic_t* stop = nullptr;
     std::string record;  // write a replay of the run here
 };
 
+// The runner's own limits, so that a typo cannot run for days.
+inline constexpr std::uint64_t kMaxFramesPerCommand = 1'000'000;  // frames N, seconds T
+inline constexpr float kMaxFrameTime = 1.f;                       // frame-time T, in seconds
+
 // The headless scenario runner: one command per line (see README), checks counted, one line per
-// failed check, and a closing "N passed, N failed".
+// failed check, and a closing "N passed, N failed". A script is read whole before it runs: a line
+// the runner does not understand is refused with its file and line, and nothing runs.
 class ScenarioRunner {
 public:
     ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options, std::ostream& out);
     ~ScenarioRunner();
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
     // Runs a whole script; true when no check failed.
     bool RunFile(const std::string& path);
     bool RunText(const std::string& text, const std::string& name = "script");
-    // Plays a replay file back; prints "hash HEX" last. False when the file is refused or the
-    // run ends in another hash than the recorded one.
+    // Plays a replay file back; prints "hash HEX" last. False when the file is refused, a step
+    // cannot be played, or the run ends in another hash than the recorded one.
     bool RunReplay(const std::string& path);
 
     int passed() const { return _passed; }
     int failed() const { return _failed; }
+    // The run's runtime, started on first use (in a script: at the first command after set-up).
     engine::Runtime& runtime();
+    const std::string& dataDir() const { return _dataDir; }
 
     static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
 
+    struct Command;
+
 private:
-    void Execute(const std::vector<std::string>& words);
-    // The commands.
+    struct Line {
+        std::string where;  // "file:line"
+        std::vector<std::string> words;
+        const Command* command;
+    };
+    struct Stopped {};
+
+    static const std::vector<Command>& Commands();
+    static const Command* Lookup(const std::vector<std::string>& words, std::string& error);
+    bool Parse(const std::string& text, const std::string& name, std::vector<Line>& lines);
+    void Summary();
+    void ThrowIfStopped() const;
+
+    // Set-up: before the runtime starts.
     void CmdSeed(const std::vector<std::string>& w);
     void CmdDataDir(const std::vector<std::string>& w);
     void CmdBackend(const std::vector<std::string>& w);
+    void CmdFrameTime(const std::vector<std::string>& w);
+    // The run.
     void CmdPrefs(const std::vector<std::string>& w);
     void CmdScene(const std::vector<std::string>& w);
     void CmdSpawn(const std::vector<std::string>& w);
     void CmdFrames(const std::vector<std::string>& w);
     void CmdSeconds(const std::vector<std::string>& w);
-    void CmdFrameTime(const std::vector<std::string>& w);
     void CmdKey(const std::vector<std::string>& w);
     void CmdPointer(const std::vector<std::string>& w);
     void CmdToggle(const std::vector<std::string>& w);
@@ -70,23 +98,47 @@ private:
     void CmdCall(const std::vector<std::string>& w);
     void CmdSet(const std::vector<std::string>& w);
     void CmdPlace(const std::vector<std::string>& w);
-    void CmdAd(const std::vector<std::string>& w);
+    void CmdAdReady(const std::vector<std::string>& w);
+    void CmdAdFinish(const std::vector<std::string>& w);
+    void CmdAdFillDelay(const std::vector<std::string>& w);
     void CmdWaitTransfers(const std::vector<std::string>& w);
-    void CmdLog(const std::vector<std::string>& w);
-    void CmdDump(const std::vector<std::string>& w);
+    void CmdLogClear(const std::vector<std::string>& w);
+    void CmdDumpPrefs(const std::vector<std::string>& w);
+    void CmdDumpObject(const std::vector<std::string>& w);
     void CmdHash(const std::vector<std::string>& w);
-    void CmdExpect(const std::vector<std::string>& w);
+    // The checks.
+    void ExpectPrefs(const std::vector<std::string>& w);
+    void ExpectText(const std::vector<std::string>& w);
+    void ExpectActive(const std::vector<std::string>& w);
+    void ExpectExists(const std::vector<std::string>& w);
+    void ExpectInteractable(const std::vector<std::string>& w);
+    void ExpectField(const std::vector<std::string>& w);
+    void ExpectLog(const std::vector<std::string>& w);
+    void ExpectNoLog(const std::vector<std::string>& w);
+    void ExpectScene(const std::vector<std::string>& w);
+    void ExpectTimescale(const std::vector<std::string>& w);
+    void ExpectCountTag(const std::vector<std::string>& w);
+    void ExpectPosition(const std::vector<std::string>& w);
+    void ExpectHash(const std::vector<std::string>& w);
+    // The checks of the scripted services.
+    void ExpectAdShown(const std::vector<std::string>& w);
+    void ExpectAdInitialised(const std::vector<std::string>& w);
+    void ExpectOpened(const std::vector<std::string>& w);
+    void ExpectOpenedCount(const std::vector<std::string>& w);
+
     void Input(InputEvent event, const char* control);
-    // The checks of the scripted services (ads, URL opener); false when w is none of them.
-    bool ExpectService(const std::vector<std::string>& w);
+    void RecordScript(const std::vector<std::string>& words);
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
+    void Print(const std::string& line);
+    engine::Secrets CurrentSecrets();
+    std::string HashHex();
     engine::GameObject* Resolve(const std::string& path);
     engine::GameObject* Need(const std::string& path);
     engine::Component* NeedComponent(engine::GameObject& o, const std::string& type);
-    void Frames(long n);
-    void OpenStore();
-    std::string ReadField(engine::Component& c, const std::string& field, bool& ok);
+    void Frames(std::uint64_t n);
+    void EnsureDataDir();
+    std::string ReadField(engine::Component& c, const std::string& field, bool& ok, bool& secret);
     bool WriteField(engine::Component& c, const std::string& field, const std::string& value,
                     std::string& error);
 

@@ -3,32 +3,41 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/ContentLocator.h"
 #include "app/GameTypes.h"
+#include "app/Replay.h"
 #include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
-#include "state/Constants.h"
-#include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/StateHash.h"
-#include "app/Replay.h"
+#include "state/Constants.h"
+#include "platform/base/DataDir.h"
+#include "platform/core/Content.h"
 #include "platform/ui/RectTransform.h"
 
 namespace {
 
-void Usage() {
-    std::cerr
-        << "usage: tollivar [--content DIR] [--data-dir DIR] [--seed N] [--backend URL] [--ad-game-id ID]\n"
-           "                [--headless --script FILE | --headless --autoplay SCENE [--runs N]\n"
-           "                 | --headless --career KIND [--stages N]\n"
-           "                 | --replay FILE | --check-content]  [--record FILE]\n";
+// The one piece of process-wide state: a signal handler can only leave a flag. The runner reads
+// it between frames, stops, removes its temporary folder and stops the backend it started.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    gStopSignal = signal;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking wait (the backend's first line) ends at once.
+    action.sa_flags = 0;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 std::string BackendBinaryBeside(const std::string& argv0) {
@@ -38,128 +47,128 @@ std::string BackendBinaryBeside(const std::string& argv0) {
     return (exe.parent_path() / "tollivar-backend").string();
 }
 
+std::string Errors(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " error" : " errors");
+}
+
+int Usage(const std::string& error) {
+    std::cerr << "tollivar: " << error << "\n(tollivar --help lists the options)\n";
+    return 2;
+}
+
+// The bot on one scene: every run starts from the save store of --data-dir when given (read, never
+// written), else from a fresh one.
+int Autoplay(std::shared_ptr<const engine::Content> content, const game::CommandLine& cl) {
+    game::AutoplayOptions autoplay;
+    autoplay.scene = cl.autoplay;
+    autoplay.runs = static_cast<int>(cl.runs);
+    autoplay.seed = cl.runner.seed;
+    autoplay.record = cl.runner.record;
+    std::vector<engine::SaveStore::Entry> store;
+    if (!cl.runner.dataDir.empty()) {
+        game::ScenarioRunner runner(content, cl.runner, std::cout);
+        store = runner.runtime().Prefs().All();
+    }
+    return game::RunAutoplay(std::move(content), autoplay, std::move(store), std::cout);
+}
+
+int Career(std::shared_ptr<const engine::Content> content, const game::CommandLine& cl) {
+    game::CareerOptions career;
+    career.kind = -1;
+    for (int kind = 0; kind < game::ENEMY_KIND_COUNT; ++kind)
+        if (cl.career == game::EnemyKindWord(kind)) career.kind = kind;
+    if (career.kind < 0) return Usage("--career takes an enemy kind: Skeletons, Mummies, Zombies or Wolves");
+    career.stages = static_cast<int>(cl.stages);
+    career.seed = cl.runner.seed;
+    career.backendUrl = cl.runner.backendUrl;
+    career.backendBinary = cl.runner.backendBinary;
+    game::Career run(std::move(content), career);
+    std::string error;
+    if (!run.Run(std::cout, error)) {
+        std::cerr << "tollivar: career: " << error << "\n";
+        return 1;
+    }
+    std::cout << "hash " << game::HashHex(game::GameStateHash(run.runtime())) << "\n";
+    return run.finished() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A peer that closes a TLS connection must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
-    std::string contentDir, script;
-    game::AutoplayOptions autoplay;
-    std::string careerKind, replay;
-    int careerStages = 10;
-    bool headless = false, check = false;
-    game::RunnerOptions options;
-    if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) options.backendUrl = env;
-    if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) options.adGameId = env;
-    options.backendBinary = BackendBinaryBeside(argv[0]);
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
+    game::RunnerOptions defaults;
+    if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) defaults.backendUrl = env;
+    if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) defaults.adGameId = env;
+    defaults.backendBinary = BackendBinaryBeside(argv[0]);
+    const game::CommandLine cl =
+        game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
+    if (!cl.error.empty()) return Usage(cl.error);
+    switch (cl.action) {
+        case game::CommandLine::Action::Help:
+            std::cout << game::Usage();
+            return 0;
+        case game::CommandLine::Action::Version:
+            std::cout << game::VersionLine();
+            return 0;
+        case game::CommandLine::Action::PrintDataDir: {
+            const std::string dir = cl.runner.dataDir.empty() ? engine::DefaultDataDir() : cl.runner.dataDir;
+            if (dir.empty()) {
+                std::cerr << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set\n";
+                return 1;
             }
-            return argv[++i];
-        };
-        if (a == "--content")
-            contentDir = value();
-        else if (a == "--script")
-            script = value();
-        else if (a == "--autoplay")
-            autoplay.scene = value();
-        else if (a == "--record")
-            options.record = autoplay.record = value();
-        else if (a == "--replay")
-            replay = value();
-        else if (a == "--career")
-            careerKind = value();
-        else if (a == "--runs" || a == "--stages") {
-            const std::string n = value();
-            char* end = nullptr;
-            const long count = std::strtol(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || count < 1 || count > 100000) {
-                std::cerr << a << " takes a number from 1 to 100000, not \"" << n << "\"\n";
-                return 2;
-            }
-            (a == "--runs" ? autoplay.runs : careerStages) = static_cast<int>(count);
-        } else if (a == "--headless")
-            headless = true;
-        else if (a == "--check-content")
-            check = true;
-        else if (a == "--data-dir")
-            options.dataDir = value();
-        else if (a == "--seed")
-            options.seed = std::strtoull(value().c_str(), nullptr, 10);
-        else if (a == "--backend")
-            options.backendUrl = value();
-        else if (a == "--ad-game-id")
-            options.adGameId = value();
-        else if (a == "--backend-bin")
-            options.backendBinary = value();
-        else {
-            Usage();
-            return 2;
+            std::cout << dir << "\n";
+            return 0;
         }
+        case game::CommandLine::Action::Game:
+            return Usage("the desktop game comes with a later change; use --headless --script FILE");
+        default:
+            break;
     }
 
-    const std::string dir = game::LocateContent(contentDir, argv[0]);
-    std::vector<engine::ContentError> errors;
-    auto content = engine::Content::Load(dir, game::MakeTypeRegistry(), errors);
-    engine::RectTransform::CheckContent(*content, errors);
-    if (check) {
-        for (const auto& e : errors) std::cout << e.ToString() << "\n";
-        std::cout << content->SceneNames().size() << " scenes, " << content->TemplateNames().size()
-                  << " templates, " << errors.size() << " errors\n";
+    const std::string dir = game::LocateContent(cl.contentDir, argv[0]);
+    std::vector<std::string> errors;
+    std::error_code ec;
+    std::shared_ptr<const engine::Content> content;
+    if (std::filesystem::is_directory(dir, ec)) {
+        std::vector<engine::ContentError> found;
+        auto loaded = engine::Content::Load(dir, game::MakeTypeRegistry(), found);
+        engine::RectTransform::CheckContent(*loaded, found);
+        content = std::move(loaded);
+        for (const auto& e : found) errors.push_back(e.ToString());
+    } else {
+        errors.push_back(dir + ": no content folder");
+    }
+    const bool check = cl.action == game::CommandLine::Action::CheckContent;
+    if (check || !errors.empty()) {
+        std::ostream& out = check ? std::cout : std::cerr;
+        for (const auto& e : errors) out << e << "\n";
+        if (check)
+            out << (content ? content->SceneNames().size() : 0) << " scenes, "
+                << (content ? content->TemplateNames().size() : 0) << " templates, " << Errors(errors.size())
+                << "\n";
+        else
+            out << "content has " << Errors(errors.size()) << "\n";
         return errors.empty() ? 0 : 1;
     }
-    if (!errors.empty()) {
-        for (const auto& e : errors) std::cerr << e.ToString() << "\n";
-        std::cerr << "content has " << errors.size() << " errors\n";
-        return 1;
-    }
-    if (!replay.empty()) {
-        if (!options.record.empty()) {
-            std::cerr << "--replay plays a recording back; it does not record another\n";
-            return 2;
-        }
+
+    if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);
+    if (cl.action == game::CommandLine::Action::Career) return Career(content, cl);
+
+    game::RunnerOptions options = cl.runner;
+    options.stop = &gStopSignal;
+    CatchStopSignals();
+    bool passed;
+    {
         game::ScenarioRunner runner(content, options, std::cout);
-        return runner.RunReplay(replay) ? 0 : 1;
+        passed = cl.action == game::CommandLine::Action::Replay ? runner.RunReplay(cl.replay)
+                                                                  : runner.RunFile(cl.script);
     }
-    if (headless && !careerKind.empty()) {
-        game::CareerOptions career;
-        career.kind = -1;
-        for (int kind = 0; kind < game::ENEMY_KIND_COUNT; ++kind)
-            if (careerKind == game::EnemyKindWord(kind)) career.kind = kind;
-        if (career.kind < 0) {
-            std::cerr << "--career takes an enemy kind: Skeletons, Mummies, Zombies or Wolves\n";
-            return 2;
-        }
-        career.stages = careerStages;
-        career.seed = options.seed;
-        career.backendUrl = options.backendUrl;
-        career.backendBinary = options.backendBinary;
-        game::Career run(content, career);
-        std::string error;
-        if (!run.Run(std::cout, error)) {
-            std::cerr << "career: " << error << "\n";
-            return 1;
-        }
-        std::cout << "hash " << game::HashHex(engine::StateHash(run.runtime())) << "\n";
-        return run.finished() ? 0 : 1;
+    if (gStopSignal) {
+        // Cleaned up; end as the signal would have, so the caller sees what happened.
+        const int signal = gStopSignal;
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
     }
-    if (headless && !autoplay.scene.empty()) {
-        autoplay.seed = options.seed;
-        std::vector<engine::SaveStore::Entry> store;
-        if (!options.dataDir.empty()) {
-            game::ScenarioRunner runner(content, options, std::cout);
-            store = runner.runtime().Prefs().All();
-        }
-        return game::RunAutoplay(content, autoplay, std::move(store), std::cout);
-    }
-    if (headless && !script.empty()) {
-        game::ScenarioRunner runner(content, options, std::cout);
-        return runner.RunFile(script) ? 0 : 1;
-    }
-    Usage();
-    return 2;
+    return passed ? 0 : 1;
 }

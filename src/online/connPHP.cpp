@@ -29,7 +29,9 @@ std::string Required(const API_Response& reply, const std::string& method) {
 void connPHP::Reflect(engine::TypeBuilder<connPHP>& b) {
     b.Field("apiUrl", &connPHP::apiUrl, engine::Access::CodeOwned)
         .Field("appIdUrl", &connPHP::appIdUrl, engine::Access::CodeOwned)
-        .Field("sqlData", &connPHP::sqlData, engine::Access::CodeOwned);
+        // Right after a registration it holds the player's private code.
+        .Field("sqlData", &connPHP::sqlData, engine::Access::CodeOwned)
+        .Secret();
     b.Op("getAppId", &connPHP::getAppId)
         .Op("getDSEText", &connPHP::getDSEText)
         .Op("getAdCount", &connPHP::getAdCount)

@@ -49,8 +49,11 @@ ad fill-delay -1
 ad rewind video
 expect opened-count 0
 )");
+    // Refused when the script is read, each with its line, and then nothing runs.
     EXPECT_EQ(run.failed, 4) << run.output;
-    EXPECT_EQ(run.passed, 1) << run.output;
+    EXPECT_EQ(run.passed, 0) << run.output;
+    for (const char* line : {"script:2:", "script:3:", "script:4:", "script:5:"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
 // A doubled-coins request made before the game ended is still paid after a restart, by the next
@@ -72,8 +75,8 @@ expect ad-shown rewardedVideo 0
                                       options);
     ASSERT_EQ(first.failed, 0) << first.output;
     const ScriptRun second = RunScript(R"(
-expect prefs WaitingForFreeCoins 1
 seed 5
+expect prefs WaitingForFreeCoins 1
 prefs set int HighestStage0 1
 prefs set int HighestLevel0 1
 scene empty

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -157,16 +158,9 @@ protected:
     std::unique_ptr<SaveStore> store;
 };
 
-class StoreNames {
-public:
-    template <typename T>
-    static std::string GetName(int) {
-        return std::is_same_v<T, MemoryStore> ? "Memory" : "Sqlite";
-    }
-};
-
+// No name generator: ctest's discovery names a typed case by its type only when gtest numbers it.
 using Stores = ::testing::Types<MemoryStore, SqliteStore>;
-TYPED_TEST_SUITE(SaveStoreContract, Stores, StoreNames);
+TYPED_TEST_SUITE(SaveStoreContract, Stores);
 
 TYPED_TEST(SaveStoreContract, AbsentKeysReadAsDefaults) {
     ExpectAbsent(*this->store, "Money");
@@ -514,19 +508,23 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
 };
 
-TEST(DefaultDataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
+TEST(DefaultDataDir, FollowsXdgThenHomeThenTheAccountsHome) {
     struct Case {
         const char* xdg;
         const char* home;
-        const char* expected;
+        std::string expected;
     };
+    // Without HOME, ~ is the home folder of the user's account.
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountDir = std::string(account->pw_dir) + "/.local/share/tollivar";
     const Case cases[] = {
         {"/xdg", "/home/p", "/xdg/tollivar"},
         {nullptr, "/home/p", "/home/p/.local/share/tollivar"},
         {"", "/home/p", "/home/p/.local/share/tollivar"},
         {"relative", "/home/p", "/home/p/.local/share/tollivar"},
-        {nullptr, nullptr, "./tollivar-data"},
-        {nullptr, "", "./tollivar-data"},
+        {nullptr, nullptr, accountDir},
+        {nullptr, "", accountDir},
     };
     for (const Case& c : cases) {
         ScopedEnv env;
@@ -534,7 +532,11 @@ TEST(DefaultDataDir, FollowsXdgThenHomeThenTheWorkingFolder) {
         env.Set("HOME", c.home);
         EXPECT_EQ(engine::DefaultDataDir(), c.expected)
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(engine::DefaultBackendDataDir(), c.expected + "/backend");
     }
+    // No home folder at all: no guess.
+    EXPECT_EQ(engine::DataDirFor(nullptr, nullptr), "");
+    EXPECT_EQ(engine::DataDirFor("relative", ""), "");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "level/LevelNames.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
-#include "platform/core/StateHash.h"
 #include "state/Constants.h"
 #include "state/Keys.h"
 
@@ -113,7 +112,7 @@ int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOp
         AutoPlayer bot(seed);
         stream.LoadScene(options.scene);
         const FightResult r = PlayFight(stream, bot, options.frameTime, options.timeLimit);
-        const std::uint64_t hash = engine::StateHash(rt);
+        const std::uint64_t hash = GameStateHash(rt);
         if (r.outcome == FightResult::Outcome::Won) wonTimes.push_back(r.time);
         out << "run " << run << " of " << options.runs << ": " << OutcomeWord(r.outcome) << ", time "
             << Seconds(r.time) << " s, kills " << r.kills << ", coins " << r.coins << ", xp " << r.xp << "\n";

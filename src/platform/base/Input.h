@@ -16,6 +16,11 @@ public:
             _held.erase(key);
     }
     void ReleaseAll() { _held.clear(); }
+    // The names a key can have; anything else is a typo no component would ever read.
+    static bool IsKeyName(const std::string& key) {
+        if (key == "Left" || key == "Right" || key == "Space") return true;
+        return key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z';
+    }
 
 private:
     std::set<std::string> _held;

@@ -47,6 +47,8 @@ struct FieldInfo {
     bool array = false;
     Access access = Access::Configurable;
     std::string refType;  // component type name of a component reference
+    // A secret (a code, a token): dumps and failure messages hide it, the state hash leaves it out.
+    bool secret = false;
     std::function<Value(const Component&)> get;
     std::function<void(Component&, const Value&)> set;  // value of the matching kind
 };
@@ -231,6 +233,12 @@ public:
         f.get = [member](const Component& c) { return Tr::Get(static_cast<const T&>(c).*member); };
         f.set = [member](Component& c, const Value& v) { Tr::Set(static_cast<T&>(c).*member, v); };
         _info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Marks the field added last as a secret.
+    TypeBuilder& Secret() {
+        _info.fields.back().secret = true;
         return *this;
     }
 

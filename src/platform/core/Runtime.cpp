@@ -376,6 +376,30 @@ std::vector<GameObject*> Runtime::FindAllNamed(const std::string& name) const {
     return it == _byName.end() ? std::vector<GameObject*>{} : it->second;
 }
 
+GameObject* Runtime::FindPath(const std::string& path) const {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const auto slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    for (const auto& part : parts)
+        if (part.empty()) return nullptr;
+    if (parts.size() == 1) return FindAny(path);
+    GameObject* fallback = nullptr;
+    for (GameObject* candidate : FindAllNamed(parts.back())) {
+        if (candidate->destroyed()) continue;
+        const GameObject* o = candidate->parent();
+        std::size_t k = parts.size() - 1;
+        for (; k > 0 && o && o->name() == parts[k - 1]; --k) o = o->parent();
+        if (k > 0) continue;
+        if (candidate->activeInHierarchy()) return candidate;
+        if (!fallback) fallback = candidate;
+    }
+    return fallback;
+}
+
 GameObject* Runtime::FindWithTag(const std::string& tag) const {
     auto it = _byTag.find(tag);
     if (it == _byTag.end()) return nullptr;

@@ -104,6 +104,9 @@ public:
     // Any object of that name, active or not (scenario checks).
     GameObject* FindAny(const std::string& name) const;
     std::vector<GameObject*> FindAllNamed(const std::string& name) const;
+    // A name as FindAny resolves it, or a path "Parent/Child" whose last parts name the object and
+    // its nearest ancestors, for objects that share a name. An active match comes first.
+    GameObject* FindPath(const std::string& path) const;
 
     // One frame of realDelta seconds, in the documented order.
     void Step(float realDelta);

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Secrets.h"
 #include "platform/store/SaveStore.h"
 
 namespace engine {
@@ -37,6 +38,10 @@ struct Fnv {
 }  // namespace
 
 std::uint64_t StateHash(Runtime& runtime) {
+    return StateHash(runtime, Secrets());
+}
+
+std::uint64_t StateHash(Runtime& runtime, const Secrets& secrets) {
     Fnv f;
     for (const auto& o : runtime.objects()) {
         if (o->destroyed()) continue;
@@ -48,10 +53,12 @@ std::uint64_t StateHash(Runtime& runtime) {
         f.Vec(o->localScale());
         for (const auto& c : o->components()) {
             f.Str(c->type().name);
-            for (const FieldInfo& field : c->type().fields) f.Str(field.get(*c).ToString());
+            for (const FieldInfo& field : c->type().fields)
+                if (!field.secret) f.Str(secrets.Redact(field.get(*c).ToString()));
         }
     }
     for (const auto& e : runtime.Prefs().All()) {
+        if (secrets.IsSecretKey(e.key)) continue;
         f.Str(e.key);
         switch (e.type) {
             case SaveStore::Type::Int:
