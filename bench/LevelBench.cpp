@@ -84,4 +84,30 @@ void BM_EndlessTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_EndlessTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A scene change to the largest scene of the content (most objects) and its first frame: the old
+// copy removed, the new one built, every start hook and one frame run.
+void BM_LoadLargestScene(benchmark::State& state) {
+    if (!GameContent()) {
+        state.SkipWithError("content has errors");
+        return;
+    }
+    std::string largest;
+    std::size_t nodes = 0;
+    for (const std::string& name : GameContent()->SceneNames())
+        if (const engine::Template* t = GameContent()->FindScene(name); t->nodes.size() > nodes) {
+            nodes = t->nodes.size();
+            largest = name;
+        }
+    auto rt = std::make_unique<engine::Runtime>(GameContent(), engine::Services{}, 1);
+    rt->Log().SetEcho(false);
+    for (auto _ : state) {
+        rt->LoadScene(largest);
+        rt->FlushSceneLoad();
+        rt->Step(1.f / 60.f);
+    }
+    state.SetLabel(largest);
+    state.counters["objects"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_LoadLargestScene)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "level/LevelTypes.h"
 #include "menu/MenuTypes.h"
 #include "menu/ShopTypes.h"
+#include "menu/SceneryTypes.h"
 #include "online/OnlineTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Reflection.h"
@@ -20,6 +21,7 @@ std::shared_ptr<engine::TypeRegistry> MakeTypeRegistry() {
     RegisterMenuTypes(*registry);
     RegisterAdsTypes(*registry);
     RegisterShopTypes(*registry);
+    RegisterSceneryTypes(*registry);
     return registry;
 }
 

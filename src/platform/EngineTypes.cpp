@@ -4,6 +4,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
 #include "platform/animation/internal/AnimationSystem.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
@@ -34,6 +35,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Animator>();
     r.Register<AnimationEventRelay>();
     r.Register<CharacterRig>();
+    r.Register<ParticleBurst>();
     r.Register<Window>();
     r.Register<RectTransform>();
     // Bases before the types that take over their tables.

@@ -25,4 +25,11 @@ std::string ReadTextFile(const fs::path& file) {
     return ss.str();
 }
 
+std::vector<TextFile> ReadJsonFiles(const std::string& directory) {
+    std::vector<TextFile> out;
+    for (const auto& f : SortedFiles(directory, ".json"))
+        out.push_back({f.stem().string(), f.filename().string(), ReadTextFile(f)});
+    return out;
+}
+
 }  // namespace engine

@@ -14,4 +14,13 @@ std::vector<std::filesystem::path> SortedFiles(const std::filesystem::path& fold
 // A whole file as text; empty when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& file);
 
+struct TextFile {
+    std::string stem;      // file name without its extension: the name of what it describes
+    std::string fileName;  // with the extension
+    std::string text;
+};
+
+// Every *.json file of a folder, in name order, read whole; none when the folder is missing.
+std::vector<TextFile> ReadJsonFiles(const std::string& directory);
+
 }  // namespace engine

@@ -639,6 +639,39 @@ void CheckAnimators(const Content& content, std::vector<ContentError>& errors) {
 
 // ---------------------------------------------------------------- Content
 
+std::string Template::Path(std::size_t index) const {
+    std::string path = nodes[index].name;
+    for (int p = nodes[index].parent; p >= 0; p = nodes[static_cast<std::size_t>(p)].parent)
+        path = nodes[static_cast<std::size_t>(p)].name + "/" + path;
+    return path;
+}
+
+namespace {
+
+// Every clip field of every template and scene names a clip of the library (or none at all).
+void CheckClipNames(const Content& content, std::vector<ContentError>& errors) {
+    auto check = [&](const Template& t) {
+        for (std::size_t n = 0; n < t.nodes.size(); ++n)
+            for (const auto& comp : t.nodes[n].components)
+                for (const auto& [field, value] : comp.fields) {
+                    if (field->kind != FieldKind::Clip) continue;
+                    auto report = [&](const Value& v) {
+                        if (!v.s.empty() && !content.clips().Find(v.s))
+                            errors.push_back({t.file, t.Path(n), comp.type->name + "." + field->name,
+                                              "unknown clip \"" + v.s + "\""});
+                    };
+                    if (field->array)
+                        for (const Value& item : value.items) report(item);
+                    else
+                        report(value);
+                }
+    };
+    for (const auto& n : content.TemplateNames()) check(*content.FindTemplate(n));
+    for (const auto& n : content.SceneNames()) check(*content.FindScene(n));
+}
+
+}  // namespace
+
 std::shared_ptr<Content> Content::Load(const std::string& directory,
                                        std::shared_ptr<const TypeRegistry> types,
                                        std::vector<ContentError>& errors) {
@@ -652,6 +685,10 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
     loader.LoadDirectory(directory);
     content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);
     CheckAnimators(*content, errors);
+    std::vector<ClipError> clipErrors;
+    content->_clips.LoadDirectory((fs::path(directory) / "sounds").string(), clipErrors);
+    for (auto& e : clipErrors) errors.push_back({e.file, e.path, "", e.message});
+    CheckClipNames(*content, errors);
     return content;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Value.h"
 #include "platform/resources/AnimationLibrary.h"
 #include "platform/sprites/SpriteLibrary.h"
+#include "platform/synth/ClipLibrary.h"
 
 namespace engine {
 
@@ -38,6 +39,9 @@ public:
     std::string name;
     std::string file;
     std::vector<Node> nodes;
+
+    // "Root/Child/Leaf" of node index, for messages.
+    std::string Path(std::size_t index) const;
 };
 
 // All templates and scenes of one content folder, validated. Shared read-only by runtimes.
@@ -62,12 +66,15 @@ public:
     const AnimationLibrary& animations() const { return _animations; }
     // Sprites and atlases from content/sprites/*.json.
     const SpriteLibrary& sprites() const { return _sprites; }
+    // Audio clips from content/sounds/*.json.
+    const ClipLibrary& clips() const { return _clips; }
 
     // For tests and tools that build content in code.
     Template& AddTemplate(const std::string& name);
     Template& AddScene(const std::string& name);
     AnimationLibrary& animations() { return _animations; }
     SpriteLibrary& sprites() { return _sprites; }
+    ClipLibrary& clips() { return _clips; }
 
 private:
     friend class ContentLoader;
@@ -77,6 +84,7 @@ private:
     std::map<std::string, std::unique_ptr<Template>> _scenes;
     AnimationLibrary _animations;
     SpriteLibrary _sprites;
+    ClipLibrary _clips;
 };
 
 }  // namespace engine

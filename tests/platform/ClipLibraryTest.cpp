@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/core/Content.h"
+#include "platform/synth/ClipLibrary.h"
+#include "platform/synth/Synthesizer.h"
+#include "support/TempDir.h"
+#include "support/TestRuntime.h"
+
+namespace {
+
+TEST(ClipLibrary, NoteNames) {
+    const std::pair<const char*, int> good[] = {{"C4", 60}, {"A4", 69},  {"F#3", 54}, {"Bb5", 82},
+                                                {"c0", 12}, {"G9", 127}, {"r", -1},   {"-", -1}};
+    for (const auto& [text, midi] : good) {
+        int got = 0;
+        EXPECT_TRUE(engine::ParseNoteName(text, got)) << text;
+        EXPECT_EQ(got, midi) << text;
+    }
+    for (const char* bad : {"", "H4", "C", "C#", "C10", "C4x", "4C", "Cb-1", "B9"}) {
+        int got = 0;
+        EXPECT_FALSE(engine::ParseNoteName(bad, got)) << bad;
+    }
+    EXPECT_FLOAT_EQ(engine::NoteFrequency(69), 440.f);
+    EXPECT_NEAR(engine::NoteFrequency(60), 261.63f, 0.01f);
+}
+
+TEST(ClipLibrary, ParsesTracksNotesAndDuration) {
+    engine::ClipLibrary lib;
+    std::vector<engine::ClipError> errors;
+    const engine::SynthClip* clip = lib.LoadText("Tune",
+                                                 R"({"tempo": 120, "loop": true, "volume": 0.5, "tracks": [
+        {"waveform": "triangle", "slide": -3, "envelope": {"attack": 0.1, "sustain": 0.4},
+         "notes": "C4:1 E4:0.5  r:0.5 G4"},
+        {"waveform": "noise", "notes": "C4:8"}]})",
+                                                 "sounds/Tune.json", errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].path << ": " << errors[0].message;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(lib.Find("Tune"), clip);
+    EXPECT_TRUE(clip->loop);
+    ASSERT_EQ(clip->tracks.size(), 2u);
+    const auto& t = clip->tracks[0];
+    EXPECT_EQ(t.waveform, engine::Waveform::Triangle);
+    EXPECT_FLOAT_EQ(t.slide, -3.f);
+    EXPECT_FLOAT_EQ(t.envelope.attack, 0.1f);
+    EXPECT_FLOAT_EQ(t.envelope.sustain, 0.4f);
+    ASSERT_EQ(t.notes.size(), 4u);
+    EXPECT_EQ(t.notes[2].midi, engine::SynthNote::REST);
+    EXPECT_FLOAT_EQ(t.notes[3].beats, 1.f);
+    EXPECT_FLOAT_EQ(t.Beats(), 3.f);
+    // The longest track: 8 beats at 120 a minute.
+    EXPECT_FLOAT_EQ(clip->DurationSeconds(), 4.f);
+}
+
+TEST(ClipLibrary, ReportsEveryProblemWithItsPlace) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", ""},
+        {R"({"tempo": 0, "tracks": [{"notes": "C4"}]})", "tempo"},
+        {R"({"tracks": []})", "tracks"},
+        {R"({"tracks": [{"notes": "C4"}], "speed": 2})", ""},
+        {R"({"tracks": [{"waveform": "flute", "notes": "C4"}]})", "tracks[0].waveform"},
+        {R"({"tracks": [{"notes": "C4 H2"}]})", "tracks[0].notes"},
+        {R"({"tracks": [{"notes": "C4:0"}]})", "tracks[0].notes"},
+        {R"({"tracks": [{"notes": "C4:1x"}]})", "tracks[0].notes"},
+        {R"({"tracks": [{"notes": ""}]})", "tracks[0].notes"},
+        {R"({"tracks": [{"notes": "C4", "envelope": {"sustain": 2}}]})", "tracks[0].envelope.sustain"},
+        {R"({"tracks": [{"notes": "C4"}, {"volume": -1, "notes": "C4"}]})", "tracks[1].volume"},
+    };
+    for (const auto& [text, path] : cases) {
+        SCOPED_TRACE(text);
+        engine::ClipLibrary lib;
+        std::vector<engine::ClipError> errors;
+        EXPECT_EQ(lib.LoadText("Bad", text, "sounds/Bad.json", errors), nullptr);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].file, "sounds/Bad.json");
+        EXPECT_EQ(errors[0].path, path);
+        EXPECT_EQ(lib.Find("Bad"), nullptr);
+    }
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+// --check-content: a clip field, single or in an array, that names no clip is an error naming
+// the file, the object and the field; an empty clip is none at all.
+TEST(ClipLibrary, ContentReportsUnknownClipNames) {
+    tests::TempDir dir;
+    Write(dir.File("sounds/Beep.json"), R"({"tracks": [{"notes": "A5:0.5"}]})");
+    Write(dir.File("templates/Jingle.json"), R"({"components": [{"type": "AudioSource", "clip": "Beep"}]})");
+    Write(dir.File("scenes/Level2Wolves.json"), R"({"objects": [
+        {"name": "Quiet", "components": [{"type": "AudioSource", "clip": ""}]},
+        {"name": "Music", "components": [{"type": "AudioSource", "clip": "Beep"},
+                                         {"type": "Soundbar", "soundtrack": ["Beep", "Boop"]}]},
+        {"name": "Sfx", "children": [{"name": "Coin", "components": [{"type": "AudioSource", "clip": "Coins"}]}]}]})");
+    std::vector<engine::ContentError> errors;
+    auto content = engine::Content::Load(dir.path(), game::MakeTypeRegistry(), errors);
+    std::vector<std::string> lines;
+    for (const auto& e : errors) lines.push_back(e.ToString());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "scenes/Level2Wolves.json: Music: Soundbar.soundtrack: unknown clip \"Boop\"",
+                         "scenes/Level2Wolves.json: Sfx/Coin: AudioSource.clip: unknown clip \"Coins\""}));
+    EXPECT_NE(content->clips().Find("Beep"), nullptr);
+}
+
+// The game's own clips: eleven distinct soundtracks, and every clip the content names exists.
+TEST(ClipLibrary, GameContentHasElevenDistinctSoundtracks) {
+    const auto& clips = testing_support::GameContent()->clips();
+    std::set<std::string> tunes;
+    for (int i = 0; i <= 10; ++i) {
+        const engine::SynthClip* c = clips.Find("Soundtrack" + std::to_string(i));
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_TRUE(c->loop) << i;
+        EXPECT_GT(c->DurationSeconds(), 5.f) << i;
+        std::string notes;
+        for (const auto& t : c->tracks)
+            for (const auto& n : t.notes)
+                notes += std::to_string(n.midi) + ":" + std::to_string(n.beats) + " ";
+        tunes.insert(std::to_string(c->tempo) + notes);
+    }
+    EXPECT_EQ(tunes.size(), 11u);
+    for (const char* sfx : {"Coin", "XP", "Fire", "Lightning", "Water", "LevelUp", "Hit"})
+        EXPECT_NE(clips.Find(sfx), nullptr) << sfx;
+}
+
+}  // namespace
+
+namespace {
+
+float Peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    float peak = 0.f;
+    for (std::size_t i = from; i < to && i < s.size(); ++i) peak = std::max(peak, std::fabs(s[i]));
+    return peak;
+}
+
+// A note, a rest and a note at 60 beats a minute: one second each, the rest silent once the
+// first note has released; the samples stay in range; the same clip renders the same.
+TEST(Synthesizer, RendersNotesRestsAndReleases) {
+    engine::SynthClip clip;
+    clip.tempo = 60.f;
+    engine::SynthTrack t;
+    t.waveform = engine::Waveform::Square;
+    t.envelope = {0.01f, 0.1f, 0.5f, 0.2f};
+    t.notes = {{69, 1.f}, {engine::SynthNote::REST, 1.f}, {57, 1.f}};
+    clip.tracks.push_back(t);
+    constexpr int rate = 8000;
+    const auto samples = engine::Synthesize(clip, rate);
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(3.2 * rate));
+    EXPECT_NEAR(Peak(samples, 0, rate), 1.f, 1e-3);
+    EXPECT_GT(Peak(samples, rate, rate + 800), 0.f);       // releasing
+    EXPECT_EQ(Peak(samples, rate + 1700, 2 * rate), 0.f);  // the rest
+    EXPECT_NEAR(Peak(samples, 2 * rate + 1000, 3 * rate), 0.5f, 1e-3);  // sustain
+    // 440 Hz: 440 rises through zero in the first second.
+    int rises = 0;
+    for (int i = 1; i < rate; ++i) rises += samples[i - 1] <= 0.f && samples[i] > 0.f;
+    EXPECT_NEAR(rises, 440, 2);
+    EXPECT_EQ(engine::Synthesize(clip, rate), samples);
+    for (float s : samples) ASSERT_TRUE(s >= -1.f && s <= 1.f);
+}
+
+TEST(Synthesizer, EveryClipOfTheGameRendersAudibly) {
+    const auto& clips = testing_support::GameContent()->clips();
+    for (const std::string& name : clips.Names()) {
+        SCOPED_TRACE(name);
+        const engine::SynthClip* clip = clips.Find(name);
+        const auto samples = engine::Synthesize(*clip, 8000);
+        EXPECT_GE(samples.size(), static_cast<std::size_t>(clip->DurationSeconds() * 8000));
+        EXPECT_GT(Peak(samples, 0, samples.size()), 0.05f);
+    }
+}
+
+}  // namespace
