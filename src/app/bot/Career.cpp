@@ -158,7 +158,8 @@ bool Career::FirstStart(std::string& error) {
 bool Career::ToMenu(std::string& error) {
     const std::string button = ButtonLabelled(*_runtime, LABEL_MENU);
     if (!button.empty() && Tap(button)) {
-        Frames(1);
+        // The load happens at the end of this frame; the menu starts in the next.
+        Frames(2);
     } else {
         // No way back on the screen: the front end starts the menu, as a restart of the game would.
         _stream->LoadScene(SCENE_MENU);
