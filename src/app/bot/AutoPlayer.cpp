@@ -41,6 +41,8 @@ constexpr float LIGHTNING_FAR = 3.5f;
 constexpr float CROWD_RANGE = 2.5f;      // enemies this close count as a crowd around the player
 constexpr float LEVEL_HEIGHT = 2.0f;     // figures this far above or below are out of play
 constexpr float PICKUP_CLOSE = 0.25f;
+constexpr float TARGET_KEEP = 2.0f;  // the bot keeps its target while another is not this much nearer
+constexpr float PORTAL_KEEP_OFF = 1.2f;  // the bot stops this far before a portal in its way
 constexpr double CAST_COOLDOWN = 2.1;    // a little over the spell buttons' lock
 constexpr double SLIDE_COOLDOWN = 1.05;  // a little over the slide's lock
 constexpr double POTION_COOLDOWN = 1.0;
@@ -101,6 +103,8 @@ FightView LookAtFight(engine::Runtime& rt) {
             if (simple->optic) view.enemies.push_back({o->position().x, o->position().y});
         } else if (o->CompareTag(TAG_COIN) || o->CompareTag(TAG_XP)) {
             view.drops.push_back({o->position().x, o->position().y});
+        } else if (o->CompareTag(TAG_PORTAL)) {
+            view.portals.push_back({o->position().x, o->position().y});
         } else if (const auto* box = o->GetComponent<engine::SolidBox>()) {
             const engine::Vec3 c = o->position();
             const engine::Vec3 s = o->lossyScale();
@@ -109,6 +113,26 @@ FightView LookAtFight(engine::Runtime& rt) {
         }
     }
     return view;
+}
+
+namespace {
+
+bool OnFloor(const FightView& v, const FightView::Figure& f) { return std::fabs(f.y - v.y) < LEVEL_HEIGHT + 1.f; }
+
+}  // namespace
+
+bool AutoPlayer::PortalBetween(const FightView& v, float x) {
+    for (const auto& p : v.portals)
+        if (OnFloor(v, p) && (p.x - v.x) * (x - p.x) > 0.f) return true;
+    return false;
+}
+
+bool AutoPlayer::PortalAhead(const FightView& v, int dir) {
+    for (const auto& p : v.portals) {
+        const float ahead = (p.x - v.x) * static_cast<float>(dir);
+        if (OnFloor(v, p) && ahead > 0.f && ahead < PORTAL_KEEP_OFF) return true;
+    }
+    return false;
 }
 
 AutoPlayer::AutoPlayer(std::uint64_t seed) : _random(seed) {}
@@ -155,8 +179,17 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
     std::vector<FightView::Figure> foes;
     for (const auto& e : v.enemies)
         if (std::fabs(e.y - v.y) < LEVEL_HEIGHT) foes.push_back(e);
-    std::sort(foes.begin(), foes.end(),
-              [&](const auto& a, const auto& b) { return std::fabs(a.x - v.x) < std::fabs(b.x - v.x); });
+    // The one it goes for: the nearest it can reach without a portal, the one it went for before
+    // while it stays about as near, so that two at the same distance do not make it dither.
+    auto cost = [&](const FightView::Figure& e) {
+        float c = std::fabs(e.x - v.x);
+        if (PortalBetween(v, e.x)) c += 100.f;
+        if (_haveTarget && std::fabs(e.x - _targetX) < TARGET_KEEP) c -= TARGET_KEEP;
+        return c;
+    };
+    std::sort(foes.begin(), foes.end(), [&](const auto& a, const auto& b) { return cost(a) < cost(b); });
+    _haveTarget = !foes.empty();
+    if (_haveTarget) _targetX = foes.front().x;
     auto within = [&](float range) {
         int n = 0;
         for (const auto& e : foes) n += std::fabs(e.x - v.x) < range;
@@ -199,13 +232,16 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
             if ((toward > 0) != v.facingRight) walk = toward;
             swing = true;
         }
-    } else if (!v.drops.empty()) {
-        const auto nearest = *std::min_element(v.drops.begin(), v.drops.end(), [&](const auto& a, const auto& b) {
-            return std::fabs(a.x - v.x) < std::fabs(b.x - v.x);
-        });
-        const float dx = nearest.x - v.x;
-        if (std::fabs(dx) > PICKUP_CLOSE) walk = dx < 0.f ? -1 : 1;
+    } else {
+        // The nearest drop on this side of every portal.
+        const FightView::Figure* nearest = nullptr;
+        for (const auto& d : v.drops)
+            if (!PortalBetween(v, d.x) && (!nearest || std::fabs(d.x - v.x) < std::fabs(nearest->x - v.x)))
+                nearest = &d;
+        if (nearest && std::fabs(nearest->x - v.x) > PICKUP_CLOSE) walk = nearest->x < v.x ? -1 : 1;
     }
+    // A portal would carry the player off: wait before it for what lies beyond to come.
+    if (walk != 0 && walk != _retreatDir * (_retreatUntil >= now) && PortalAhead(v, walk)) walk = 0;
 
     if (walk != 0) {
         keys.insert(walk < 0 ? KEY_LEFT : KEY_RIGHT);

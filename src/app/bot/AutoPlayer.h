@@ -27,6 +27,7 @@ struct FightView {
     bool won = false, lost = false;  // the result windows
     std::vector<Figure> enemies;     // figures with a health bar that is not empty
     std::vector<Figure> drops;       // coins and experience orbs lying about
+    std::vector<Figure> portals;     // walking into one moves the player elsewhere
     struct Ground {
         float left, right, top;
     };
@@ -46,12 +47,15 @@ class AutoPlayer {
 public:
     explicit AutoPlayer(std::uint64_t seed = 1);
 
-    // What the player does before the next frame, given the view and the game time now.
+    // What the player does before the next frame, given the view and the game time now (the
+    // runtime's, which runs on across scenes).
     std::vector<InputEvent> Decide(const FightView& view, double now);
     // The inputs that let go of everything still held (end of a run or of a scene).
     std::vector<InputEvent> LetGo();
 
 private:
+    static bool PortalBetween(const FightView& v, float x);
+    static bool PortalAhead(const FightView& v, int dir);
     void Hold(std::vector<InputEvent>& out, const std::set<std::string>& wanted);
     void Tap(std::vector<InputEvent>& out, const char* button, double& last, double now, double cooldown);
 
@@ -59,6 +63,8 @@ private:
     std::set<std::string> _held;
     double _lastHealthPotion = -100.0, _lastManaPotion = -100.0, _lastCast = -100.0, _lastSlide = -100.0;
     double _retreatUntil = -1.0;
+    bool _haveTarget = false;
+    float _targetX = 0.f;
     int _retreatDir = 0;
 };
 

@@ -76,7 +76,7 @@ FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, dou
             result.time = now;
             break;
         }
-        stream.Apply(bot.Decide(view, now));
+        stream.Apply(bot.Decide(view, rt.time().time));
         stream.Step(frameTime);
     }
     stream.Apply(bot.LetGo());

@@ -116,19 +116,25 @@ bool Career::Run(std::ostream& out, std::string& error) {
     _stream->LoadScene(SCENE_MENU);
     Frames(1);
     if (!FirstStart(error)) return false;
-    for (int stage = 1; stage <= _options.stages; ++stage) {
-        if (!PlayStage(stage, error)) return false;
-        const StageResult& last = _results.back();
-        char line[160];
-        std::snprintf(line, sizeof line, "stage %d attempt %d: %s, time %.2f s, kills %d, coins %d, xp %d, level %d\n",
-                      stage, last.attempt, OutcomeWord(last.fight.outcome), last.fight.time, last.fight.kills,
-                      last.fight.coins, last.fight.xp, last.level);
-        if (last.fight.outcome != FightResult::Outcome::Won) {
-            out << line << "career ends: stage " << stage << " not won in " << _options.attempts << " attempts\n";
-            return true;
+    for (int kind = 0; kind <= _options.kind; ++kind)
+        for (int stage = 1; stage <= _options.stages; ++stage) {
+            const std::size_t before = _results.size();
+            if (!PlayStage(kind, stage, error)) return false;
+            for (std::size_t i = before; i < _results.size(); ++i) {
+                const StageResult& r = _results[i];
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              "%s stage %d attempt %d: %s, time %.2f s, kills %d, coins %d, xp %d, level %d\n",
+                              EnemyKindWord(kind), stage, r.attempt, OutcomeWord(r.fight.outcome), r.fight.time,
+                              r.fight.kills, r.fight.coins, r.fight.xp, r.level);
+                out << line;
+            }
+            if (_results.back().fight.outcome != FightResult::Outcome::Won) {
+                out << "career ends: " << EnemyKindWord(kind) << " stage " << stage << " not won in "
+                    << _options.attempts << " attempts\n";
+                return true;
+            }
         }
-        out << line;
-    }
     _finished = true;
     return true;
 }
@@ -174,18 +180,23 @@ void Career::Shop() {
     shopper.Visit();
 }
 
-bool Career::PlayStage(int stage, std::string& error) {
+bool Career::PlayStage(int kind, int stage, std::string& error) {
     const std::string button = MENU_STAGE_PREFIX + std::to_string(stage);
     for (int attempt = 1; attempt <= _options.attempts; ++attempt) {
         Shop();
+        if (beforeStage) beforeStage(kind, stage, *_runtime);
         Tap(MENU_WORLD_TOUR);
-        Tap(MENU_KIND_PREFIX + std::string(EnemyKindWord(_options.kind)));
-        if (!Usable(*_runtime, button)) return error = "stage " + std::to_string(stage) + " is not open", false;
+        Tap(MENU_KIND_PREFIX + std::string(EnemyKindWord(kind)));
+        if (!Usable(*_runtime, button))
+            return error = std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) + " is not open",
+                   false;
         Tap(button);
         Frames(1);
         if (_runtime->sceneName() == SCENE_MENU)
-            return error = "stage " + std::to_string(stage) + " did not start", false;
+            return error = std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) + " did not start",
+                   false;
         StageResult r;
+        r.kind = kind;
         r.stage = stage;
         r.attempt = attempt;
         r.fight = PlayFight(*_stream, *_bot, _options.frameTime, _options.timeLimit);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,8 +21,8 @@ class LocalBackend;
 class ReplayRecorder;
 
 struct CareerOptions {
-    int kind = 0;                 // the enemy kind whose world tour is played
-    int stages = 10;              // how many stages in order
+    int kind = 0;                 // the last kind whose world tour is played; the ones before first
+    int stages = 10;              // how many stages of each kind, in order
     int attempts = 3;             // tries per stage before the career gives up
     std::uint64_t seed = 1;
     float frameTime = 1.f / 60.f;
@@ -32,6 +33,7 @@ struct CareerOptions {
 };
 
 struct StageResult {
+    int kind = 0;
     int stage = 0;
     int attempt = 0;
     FightResult fight;
@@ -40,8 +42,9 @@ struct StageResult {
 
 // A whole world-tour career through the menu, from a fresh store, as a person plays it: consent
 // and a user name on the first start, the tutorial that follows, then stage after stage from the
-// world tour's buttons, spending what the fights earn on potions (and, where the menu sells it,
-// equipment) between stages. Only the player's inputs reach the game.
+// world tour's buttons, kind after kind (a kind opens when the one before is done), spending what
+// the fights earn on potions and equipment between stages. Only the player's inputs reach the
+// game.
 class Career {
 public:
     Career(std::shared_ptr<const engine::Content> content, CareerOptions options);
@@ -61,7 +64,14 @@ private:
     bool ToMenu(std::string& error);
     bool FirstStart(std::string& error);
     void Shop();
-    bool PlayStage(int stage, std::string& error);
+    bool PlayStage(int kind, int stage, std::string& error);
+
+public:
+    // Called before every attempt at a stage, in the menu: the balance report measures the stage
+    // from this state.
+    std::function<void(int kind, int stage, engine::Runtime& menu)> beforeStage;
+
+private:
 
     std::shared_ptr<const engine::Content> _content;
     CareerOptions _options;
