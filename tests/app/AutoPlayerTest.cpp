@@ -6,6 +6,7 @@
 #include "app/InputStream.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
+#include "app/bot/Career.h"
 #include "app/bot/Shopper.h"
 #include "state/Constants.h"
 #include "support/TestRuntime.h"
@@ -150,7 +151,6 @@ TEST(AutoPlayer, SeesTheFightOnTheScreen) {
 TEST(Autoplay, WinsTheFirstStageOfEveryKindFromAFreshStore) {
     for (int kind = 0; kind < ENEMY_KIND_COUNT; ++kind) {
         const std::string scene = std::string("Level1") + EnemyKindWord(kind);
-        if (!testing_support::GameContent()->FindScene(scene)) continue;  // the kind's stages come with its scenes
         AutoplayOptions options;
         options.scene = scene;
         options.runs = 2;
@@ -218,6 +218,46 @@ TEST(Shopper, BuysTheBestUpgradeItCanAffordInEachCategory) {
     EXPECT_EQ(nothing.bought(), 0);
     EXPECT_EQ(poor.rt->Prefs().GetInt("Money"), 50);
     EXPECT_EQ(poor.rt->Prefs().GetInt("EQActiveArmor"), 0);
+}
+
+}  // namespace game
+
+namespace game {
+
+TEST(Career, ThreeStagesFromTheMenuLeaveTheProgressTheRulesSay) {
+    CareerOptions options;
+    options.stages = 3;
+    options.backendBinary = TOLLIVAR_BACKEND_BIN;
+    Career career(testing_support::GameContent(), options);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(career.Run(out, error)) << error;
+    EXPECT_TRUE(career.finished()) << out.str();
+    ASSERT_EQ(career.results().size(), 3u) << out.str();
+    auto& prefs = career.runtime().Prefs();
+    // Consent and a name on the first start, the tutorial it leads to.
+    EXPECT_EQ(prefs.GetInt("ShowFirstPolicy"), 1);
+    EXPECT_EQ(prefs.GetInt("UsernameIsSet"), 1);
+    EXPECT_EQ(prefs.GetInt("TutorialEnded"), 1);
+    // Three won stages of skeletons open the fourth; nothing else of the tour moves.
+    EXPECT_EQ(prefs.GetInt("HighestStage0"), 4);
+    EXPECT_EQ(prefs.GetInt("HighestLevel0"), 1);
+    EXPECT_EQ(prefs.GetInt("HighestStage1"), 1);
+    EXPECT_FALSE(prefs.HasKey("LockWTM"));
+    EXPECT_FALSE(prefs.HasKey("LockArc"));
+    // What the fights earned, less what the shop took, is what is saved.
+    EXPECT_EQ(career.tutorial().outcome, FightResult::Outcome::Won);
+    int coins = career.tutorial().coins, xp = career.tutorial().xp;
+    for (const StageResult& r : career.results()) {
+        EXPECT_EQ(r.fight.outcome, FightResult::Outcome::Won);
+        coins += r.fight.coins;
+        xp += r.fight.xp;
+    }
+    EXPECT_GT(xp, 0);
+    EXPECT_EQ(prefs.GetInt("XP"), xp);
+    EXPECT_LE(prefs.GetInt("Money"), coins);
+    EXPECT_GE(prefs.GetInt("Money"), 0);
+    EXPECT_EQ(career.runtime().sceneName(), "MainMenu");
 }
 
 }  // namespace game

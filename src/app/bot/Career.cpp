@@ -155,7 +155,7 @@ bool Career::FirstStart(std::string& error) {
     }
     // Registration sends a new player to the tutorial: play it, then back to the menu.
     if (_runtime->sceneName() == SCENE_TUTORIAL) {
-        PlayFight(*_stream, *_bot, _options.frameTime, _options.timeLimit);
+        _tutorial = PlayFight(*_stream, *_bot, _options.frameTime, _options.timeLimit);
         if (!ToMenu(error)) return false;
     }
     return true;

@@ -55,6 +55,7 @@ public:
     bool Run(std::ostream& out, std::string& error);
 
     const std::vector<StageResult>& results() const { return _results; }
+    const FightResult& tutorial() const { return _tutorial; }
     engine::Runtime& runtime() { return *_runtime; }
     bool finished() const { return _finished; }  // every stage won
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<InputStream> _stream;
     std::unique_ptr<AutoPlayer> _bot;
     std::vector<StageResult> _results;
+    FightResult _tutorial;
     bool _finished = false;
 };
 
