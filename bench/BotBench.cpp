@@ -38,7 +38,8 @@ void BM_CareerTenStages(benchmark::State& state) {
         game::Career career(BotContent(), options);
         std::ostringstream out;
         std::string error;
-        if (!career.Run(out, error) || !career.finished()) return state.SkipWithError(("career: " + error).c_str());
+        if (!career.Run(out, error) || !career.finished())
+            return state.SkipWithError(("career: " + error).c_str());
         state.counters["fights"] = static_cast<double>(career.results().size());
     }
 }
@@ -62,7 +63,8 @@ void BM_ReplayTenMinutes(benchmark::State& state) {
         stream.Step(1.f / 60.f);
         const std::vector<std::string> immortal = {"call", "Player", "Character", "setTutorialMode", "true"};
         recorder.Script(immortal);
-        rt.CallOperation(*rt.Find("Player")->GetComponent("Character"), "setTutorialMode", engine::Value::Bool(true));
+        rt.CallOperation(*rt.Find("Player")->GetComponent("Character"), "setTutorialMode",
+                         engine::Value::Bool(true));
         game::AutoPlayer bot(1);
         game::PlayFight(stream, bot, 1.f / 60.f, 600.0);
         std::string error;

@@ -19,7 +19,8 @@ std::string Usage() {
                "  --autoplay SCENE          let the bot play a fighting scene; one result line and one\n"
                "                            \"hash HEX\" line per run\n"
                "  --runs N                  how many autoplay runs, seeds N, N+1, ... (default 1)\n"
-               "  --career KIND             let the bot play the world tour of Skeletons, Mummies, Zombies or\n"
+               "  --career KIND             let the bot play the world tour of Skeletons, Mummies, Zombies "
+               "or\n"
                "                            Wolves from the menu on a fresh store, shopping between stages;\n"
                "                            exit 0 when every stage was won\n"
                "  --stages N                how many stages the career plays (default 10)\n"
@@ -51,15 +52,24 @@ namespace {
 // The options and whether each takes a value.
 const std::vector<std::pair<std::string, bool>>& Options() {
     static const std::vector<std::pair<std::string, bool>> kOptions = {
-        {"--help", false},           {"-h", false},
-        {"--version", false},        {"--headless", false},
-        {"--script", true},          {"--check-content", false},
-        {"--print-data-dir", false}, {"--content", true},
-        {"--data-dir", true},        {"--seed", true},
-        {"--backend", true},         {"--backend-bin", true},
-        {"--ad-game-id", true},      {"--autoplay", true},
-        {"--runs", true},            {"--career", true},
-        {"--stages", true},          {"--record", true},
+        {"--help", false},
+        {"-h", false},
+        {"--version", false},
+        {"--headless", false},
+        {"--script", true},
+        {"--check-content", false},
+        {"--print-data-dir", false},
+        {"--content", true},
+        {"--data-dir", true},
+        {"--seed", true},
+        {"--backend", true},
+        {"--backend-bin", true},
+        {"--ad-game-id", true},
+        {"--autoplay", true},
+        {"--runs", true},
+        {"--career", true},
+        {"--stages", true},
+        {"--record", true},
         {"--replay", true},
     };
     return kOptions;
@@ -169,7 +179,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     } else if (headless && runs == 0) {
         cl.error = "--headless needs --script FILE, --autoplay SCENE or --career KIND";
     } else if (!headless && runs == 1 && !replay) {
-        cl.error = (!cl.script.empty() ? "--script" : !cl.autoplay.empty() ? "--autoplay" : "--career") +
+        cl.error = (!cl.script.empty()     ? "--script"
+                    : !cl.autoplay.empty() ? "--autoplay"
+                                           : "--career") +
                    std::string(" runs with --headless");
     } else if (cl.runs != 1 && cl.autoplay.empty()) {
         cl.error = "--runs goes with --autoplay";
@@ -180,13 +192,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     } else if (!cl.runner.record.empty() && cl.runs != 1) {
         cl.error = "--record holds one run: drop --runs";
     } else {
-        cl.action = replay                   ? CommandLine::Action::Replay
-                    : !cl.autoplay.empty()   ? CommandLine::Action::Autoplay
-                    : !cl.career.empty()     ? CommandLine::Action::Career
-                    : headless               ? CommandLine::Action::Headless
-                    : check                  ? CommandLine::Action::CheckContent
-                    : printDataDir           ? CommandLine::Action::PrintDataDir
-                                             : CommandLine::Action::Game;
+        cl.action = replay                 ? CommandLine::Action::Replay
+                    : !cl.autoplay.empty() ? CommandLine::Action::Autoplay
+                    : !cl.career.empty()   ? CommandLine::Action::Career
+                    : headless             ? CommandLine::Action::Headless
+                    : check                ? CommandLine::Action::CheckContent
+                    : printDataDir         ? CommandLine::Action::PrintDataDir
+                                           : CommandLine::Action::Game;
     }
     return cl;
 }

@@ -19,7 +19,9 @@ constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press", "r
 
 }  // namespace
 
-const char* InputKindWord(Kind kind) { return KIND_WORDS[static_cast<int>(kind)]; }
+const char* InputKindWord(Kind kind) {
+    return KIND_WORDS[static_cast<int>(kind)];
+}
 
 bool InputKindFromWord(const std::string& word, Kind& kind) {
     for (std::size_t i = 0; i < std::size(KIND_WORDS); ++i)

@@ -64,9 +64,13 @@ std::string HashHex(std::uint64_t hash) {
     return buf;
 }
 
-engine::Secrets GameSecrets(engine::Runtime& rt) { return engine::Secrets(rt.Prefs(), {KEY_PRIVATE_CODE}); }
+engine::Secrets GameSecrets(engine::Runtime& rt) {
+    return engine::Secrets(rt.Prefs(), {KEY_PRIVATE_CODE});
+}
 
-std::uint64_t GameStateHash(engine::Runtime& rt) { return engine::StateHash(rt, GameSecrets(rt)); }
+std::uint64_t GameStateHash(engine::Runtime& rt) {
+    return engine::StateHash(rt, GameSecrets(rt));
+}
 
 void RestoreStore(engine::SaveStore& store, const std::vector<Entry>& entries) {
     store.DeleteAll();
@@ -139,8 +143,10 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             ReplayStep s;
             s.kind = ReplayStep::Kind::Input;
             s.line = number;
-            if (w.size() < 3 || !InputKindFromWord(w[1], s.input.kind)) return fail("expected \"input KIND TARGET\"");
-            const bool withText = s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type;
+            if (w.size() < 3 || !InputKindFromWord(w[1], s.input.kind))
+                return fail("expected \"input KIND TARGET\"");
+            const bool withText =
+                s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type;
             if (w.size() != (withText ? 4u : 3u)) return fail("wrong number of words for input " + w[1]);
             s.input.target = w[2];
             if (withText) s.input.text = w[3];
@@ -221,8 +227,8 @@ std::string WriteReplay(const Replay& r) {
     return out.str();
 }
 
-bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script, const std::string& name,
-                std::string& error) {
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script,
+                const std::string& name, std::string& error) {
     engine::Runtime& rt = stream.runtime();
     for (const ReplayStep& s : replay.steps) {
         auto fail = [&](const std::string& what) {
@@ -288,7 +294,8 @@ void ReplayRecorder::Script(const std::vector<std::string>& words) {
 
 void ReplayRecorder::Frame(float frameTime) {
     auto& steps = _replay.steps;
-    if (!steps.empty() && steps.back().kind == ReplayStep::Kind::Frames && steps.back().frameTime == frameTime) {
+    if (!steps.empty() && steps.back().kind == ReplayStep::Kind::Frames &&
+        steps.back().frameTime == frameTime) {
         ++steps.back().count;
         return;
     }

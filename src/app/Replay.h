@@ -75,8 +75,8 @@ class InputStream;
 // command). The runtime's store and seed must already be the replay's. False with the step's
 // line in `error` when a step cannot be played (a scene or control that is not there).
 using ReplayScript = std::function<void(const std::vector<std::string>& words)>;
-bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script, const std::string& name,
-                std::string& error);
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script,
+                const std::string& name, std::string& error);
 
 std::string HashHex(std::uint64_t hash);
 

@@ -131,7 +131,6 @@ std::uint64_t FramesFor(float seconds, float frameTime) {
     return frames > 0 ? static_cast<std::uint64_t>(frames) : 0;
 }
 
-
 }  // namespace
 
 // What a word of a command must be; checked when the script is read.
@@ -507,7 +506,8 @@ void ScenarioRunner::Summary() {
 // A replay holds what changed the game beyond inputs, frames and scene loads (those pass the
 // input stream): the commands below. Checks, dumps and the log change nothing there is to replay.
 void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
-    static const std::set<std::string> kRecorded = {"backend", "prefs", "spawn", "call", "set", "place", "ad"};
+    static const std::set<std::string> kRecorded = {"backend", "prefs", "spawn", "call",
+                                                    "set",     "place", "ad"};
     if (_options.record.empty() || !kRecorded.count(words[0])) return;
     _recorder.Script(words);
 }
@@ -559,8 +559,8 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     const std::uint64_t hash = GameStateHash(rt);
     const bool same = played && _failed == failedBefore && (!replay->endHash || *replay->endHash == hash);
     if (played && !same)
-        _out << "replay ends in another state than the recording: recorded " << game::HashHex(*replay->endHash)
-             << "\n";
+        _out << "replay ends in another state than the recording: recorded "
+             << game::HashHex(*replay->endHash) << "\n";
     _out << "hash " << game::HashHex(hash) << "\n";
     _out.flush();
     return same;

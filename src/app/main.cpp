@@ -15,11 +15,11 @@
 #include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
-#include "platform/core/Runtime.h"
-#include "state/Constants.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
+#include "state/Constants.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     {
         game::ScenarioRunner runner(content, options, std::cout);
         passed = cl.action == game::CommandLine::Action::Replay ? runner.RunReplay(cl.replay)
-                                                                  : runner.RunFile(cl.script);
+                                                                : runner.RunFile(cl.script);
     }
     if (gStopSignal) {
         // Cleaned up; end as the signal would have, so the caller sees what happened.

@@ -43,23 +43,29 @@ TEST(AutoPlayer, DecidesFromTheView) {
     {
         FightView v = Open();
         v.enemies.push_back({6.f, 0.f});
-        cases.push_back({"walks to a far enemy", v, {{Kind::KeyDown, "Right", {}}}, {{Kind::KeyDown, "A", {}}}});
+        cases.push_back(
+            {"walks to a far enemy", v, {{Kind::KeyDown, "Right", {}}}, {{Kind::KeyDown, "A", {}}}});
     }
     {
         FightView v = Open();
         v.enemies.push_back({1.f, 0.f});
-        cases.push_back({"swings at one in reach", v, {{Kind::KeyDown, "A", {}}}, {{Kind::KeyDown, "Right", {}}}});
+        cases.push_back(
+            {"swings at one in reach", v, {{Kind::KeyDown, "A", {}}}, {{Kind::KeyDown, "Right", {}}}});
     }
     {
         FightView v = Open();
         v.facingRight = false;
         v.enemies.push_back({1.f, 0.f});
-        cases.push_back({"turns to an enemy behind", v, {{Kind::KeyDown, "Right", {}}, {Kind::KeyDown, "A", {}}}, {}});
+        cases.push_back(
+            {"turns to an enemy behind", v, {{Kind::KeyDown, "Right", {}}, {Kind::KeyDown, "A", {}}}, {}});
     }
     {
         FightView v = Open();
         v.enemies.push_back({1.f, 5.f});
-        cases.push_back({"ignores one on another floor", v, {}, {{Kind::KeyDown, "A", {}}, {Kind::KeyDown, "Right", {}}}});
+        cases.push_back({"ignores one on another floor",
+                         v,
+                         {},
+                         {{Kind::KeyDown, "A", {}}, {Kind::KeyDown, "Right", {}}}});
     }
     {
         FightView v = Open();
@@ -111,9 +117,11 @@ TEST(AutoPlayer, DecidesFromTheView) {
         AutoPlayer bot(1);
         const auto events = bot.Decide(c.view, 10.0);
         for (const InputEvent& e : c.expected)
-            EXPECT_TRUE(std::find(events.begin(), events.end(), e) != events.end()) << c.what << ": " << e.target;
+            EXPECT_TRUE(std::find(events.begin(), events.end(), e) != events.end())
+                << c.what << ": " << e.target;
         for (const InputEvent& e : c.never)
-            EXPECT_FALSE(std::find(events.begin(), events.end(), e) != events.end()) << c.what << ": " << e.target;
+            EXPECT_FALSE(std::find(events.begin(), events.end(), e) != events.end())
+                << c.what << ": " << e.target;
     }
 }
 

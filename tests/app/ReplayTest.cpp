@@ -81,7 +81,8 @@ TEST(Replay, FileReadsBackAsItWasWritten) {
     ASSERT_EQ(replay->steps.size(), 7u);
     EXPECT_EQ(replay->steps[2].count, 30);
     EXPECT_EQ(replay->steps[3].input.text, "x y");
-    EXPECT_EQ(replay->steps[5].words, (std::vector<std::string>{"set", "Player", "Character", "health", "5"}));
+    EXPECT_EQ(replay->steps[5].words,
+              (std::vector<std::string>{"set", "Player", "Character", "health", "5"}));
     EXPECT_EQ(*replay->endHash, 0xffu);
     EXPECT_EQ(WriteReplay(*replay), kReplay);
 }
@@ -135,7 +136,8 @@ TEST(Replay, RecordedAutoplayReplaysToTheSameHash) {
     text.insert(at, "\nframe 0.0166666675");
     file.Write(text);
     EXPECT_FALSE(PlayBack(file.path, replayed));
-    EXPECT_NE(replayed.find("replay ends in another state than the recording"), std::string::npos) << replayed;
+    EXPECT_NE(replayed.find("replay ends in another state than the recording"), std::string::npos)
+        << replayed;
     EXPECT_EQ(replayed.rfind("hash "), replayed.size() - 22) << "the hash line comes last";
 }
 
@@ -148,9 +150,10 @@ TEST(Replay, RecordedScriptReplaysToTheSameHash) {
     {
         ScenarioRunner runner(testing_support::GameContent(), options, played);
         // Inputs, script commands that change the game, and checks that are not recorded.
-        ASSERT_TRUE(runner.RunText("prefs set int HighestLevel0 2\nscene Level1Skeletons\nkey down Right\n"
-                                   "seconds 1\nkey up Right\nspawn Coin\nplace Coin 3 0\nkey down A\n"
-                                   "frames 200\nclick HPotion\nexpect scene Level1Skeletons\n"));
+        ASSERT_TRUE(
+            runner.RunText("prefs set int HighestLevel0 2\nscene Level1Skeletons\nkey down Right\n"
+                           "seconds 1\nkey up Right\nspawn Coin\nplace Coin 3 0\nkey down A\n"
+                           "frames 200\nclick HPotion\nexpect scene Level1Skeletons\n"));
     }
     const std::string text = file.Read();
     EXPECT_NE(text.find("script prefs set int HighestLevel0 2\n"), std::string::npos) << text;
@@ -163,8 +166,9 @@ TEST(Replay, RecordedScriptReplaysToTheSameHash) {
 
 TEST(Replay, AStepThatCannotBePlayedIsNamedByItsLine) {
     TempFile file;
-    file.Write("tollivar-replay 1\nseed 1\nscene Level1Skeletons\nframe 0.02\ninput click NoSuchButton\n"
-               "end 0000000000000000\n");
+    file.Write(
+        "tollivar-replay 1\nseed 1\nscene Level1Skeletons\nframe 0.02\ninput click NoSuchButton\n"
+        "end 0000000000000000\n");
     std::string out;
     EXPECT_FALSE(PlayBack(file.path, out));
     EXPECT_NE(out.find("replay stopped: " + file.path.string() + ":5: no object \"NoSuchButton\""),

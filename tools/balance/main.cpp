@@ -30,8 +30,8 @@ namespace {
 
 struct Row {
     std::string scene;
-    int level = 1;       // the player's level
-    int attempts = 0;    // the career's attempts at the stage (world tour)
+    int level = 1;     // the player's level
+    int attempts = 0;  // the career's attempts at the stage (world tour)
     int won = 0, runs = 0;
     double median = 0.0;  // of the won runs; of all runs for an endless arena (its survival time)
 };
@@ -92,12 +92,14 @@ int main(int argc, char** argv) {
         else if (a == "--runs")
             runs = std::max(1, std::atoi(v.c_str()));
         else {
-            std::cerr << "usage: tollivar-balance [--content DIR] [--runs N] [--out DIR] [--backend-bin FILE]\n";
+            std::cerr
+                << "usage: tollivar-balance [--content DIR] [--runs N] [--out DIR] [--backend-bin FILE]\n";
             return 2;
         }
     }
     std::vector<engine::ContentError> errors;
-    std::shared_ptr<const engine::Content> content(engine::Content::Load(contentDir, game::MakeTypeRegistry(), errors));
+    std::shared_ptr<const engine::Content> content(
+        engine::Content::Load(contentDir, game::MakeTypeRegistry(), errors));
     if (!errors.empty()) {
         for (const auto& e : errors) std::cerr << e.ToString() << "\n";
         return 1;
@@ -138,8 +140,7 @@ int main(int argc, char** argv) {
         md << "# Balance report\n\nWritten by `tollivar-balance --runs " << runs
            << "` (the `balance` target): the autoplay bot plays the world tour of every kind in order\n"
               "from a fresh store, through the menu, shopping between stages. Before each stage, "
-           << runs
-           << " further bot runs\nof that stage start from the same saved state (seeds 1 to " << runs
+           << runs << " further bot runs\nof that stage start from the same saved state (seeds 1 to " << runs
            << "). The towers and endless arenas are measured\nat the state the whole tour ends in; an "
               "endless arena's time is how long the bot survives.\n\n"
            << table << "\n![bot time per scene](balance.png)\n";
@@ -148,17 +149,20 @@ int main(int argc, char** argv) {
         std::ofstream dat(fs::path(outDir) / "balance.dat");
         dat << "# index scene level wins runs median\n";
         for (std::size_t i = 0; i < rows.size(); ++i)
-            dat << i << " " << rows[i].scene << " " << rows[i].level << " " << rows[i].won << " " << rows[i].runs
-                << " " << rows[i].median << "\n";
+            dat << i << " " << rows[i].scene << " " << rows[i].level << " " << rows[i].won << " "
+                << rows[i].runs << " " << rows[i].median << "\n";
     }
     const fs::path png = fs::path(outDir) / "balance.png";
-    const std::string plot =
-        "set terminal png size 1400,600; set output '" + png.string() +
-        "'; set style fill solid; set boxwidth 0.8; set ylabel 'median bot time (s)'; set y2label 'player level';"
-        " set y2tics; set xtics rotate by 90 right font ',8'; set key top left;"
-        " plot '" + (fs::path(outDir) / "balance.dat").string() +
-        "' using 1:6:xtic(2) with boxes title 'median time', '' using 1:3 axes x1y2 with linespoints title 'player level'";
+    const std::string plot = "set terminal png size 1400,600; set output '" + png.string() +
+                             "'; set style fill solid; set boxwidth 0.8; set ylabel 'median bot time (s)'; "
+                             "set y2label 'player level';"
+                             " set y2tics; set xtics rotate by 90 right font ',8'; set key top left;"
+                             " plot '" +
+                             (fs::path(outDir) / "balance.dat").string() +
+                             "' using 1:6:xtic(2) with boxes title 'median time', '' using 1:3 axes x1y2 "
+                             "with linespoints title 'player level'";
     const std::string command = "gnuplot -e \"" + plot + "\"";
-    if (std::system(command.c_str()) != 0) std::cerr << "no plot: gnuplot is not installed (scripts/setup installs it)\n";
+    if (std::system(command.c_str()) != 0)
+        std::cerr << "no plot: gnuplot is not installed (scripts/setup installs it)\n";
     return career.finished() ? 0 : 1;
 }

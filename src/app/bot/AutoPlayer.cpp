@@ -34,14 +34,14 @@ constexpr const char* KEY_JUMP = "Space";
 
 // How the bot plays, in scene units and seconds. The reach stays inside the shortest sword.
 constexpr float REACH = 1.7f;
-constexpr float FIRE_RANGE = 4.5f;       // the fire spell burns around the caster
-constexpr float WATER_RANGE = 8.5f;      // the water spell floods a wide circle
-constexpr float LIGHTNING_NEAR = 1.0f;   // the lightning strikes a little ahead
+constexpr float FIRE_RANGE = 4.5f;      // the fire spell burns around the caster
+constexpr float WATER_RANGE = 8.5f;     // the water spell floods a wide circle
+constexpr float LIGHTNING_NEAR = 1.0f;  // the lightning strikes a little ahead
 constexpr float LIGHTNING_FAR = 3.5f;
-constexpr float CROWD_RANGE = 2.5f;      // enemies this close count as a crowd around the player
-constexpr float LEVEL_HEIGHT = 2.0f;     // figures this far above or below are out of play
+constexpr float CROWD_RANGE = 2.5f;   // enemies this close count as a crowd around the player
+constexpr float LEVEL_HEIGHT = 2.0f;  // figures this far above or below are out of play
 constexpr float PICKUP_CLOSE = 0.25f;
-constexpr float TARGET_KEEP = 2.0f;  // the bot keeps its target while another is not this much nearer
+constexpr float TARGET_KEEP = 2.0f;      // the bot keeps its target while another is not this much nearer
 constexpr float PORTAL_KEEP_OFF = 1.2f;  // the bot stops this far before a portal in its way
 constexpr double CAST_COOLDOWN = 2.1;    // a little over the spell buttons' lock
 constexpr double SLIDE_COOLDOWN = 1.05;  // a little over the slide's lock
@@ -108,7 +108,8 @@ FightView LookAtFight(engine::Runtime& rt) {
         } else if (const auto* box = o->GetComponent<engine::SolidBox>()) {
             const engine::Vec3 c = o->position();
             const engine::Vec3 s = o->lossyScale();
-            const float halfW = std::fabs(box->size.x * s.x) / 2.f, halfH = std::fabs(box->size.y * s.y) / 2.f;
+            const float halfW = std::fabs(box->size.x * s.x) / 2.f,
+                        halfH = std::fabs(box->size.y * s.y) / 2.f;
             view.ground.push_back({c.x - halfW, c.x + halfW, c.y + halfH});
         }
     }
@@ -117,7 +118,9 @@ FightView LookAtFight(engine::Runtime& rt) {
 
 namespace {
 
-bool OnFloor(const FightView& v, const FightView::Figure& f) { return std::fabs(f.y - v.y) < LEVEL_HEIGHT + 1.f; }
+bool OnFloor(const FightView& v, const FightView::Figure& f) {
+    return std::fabs(f.y - v.y) < LEVEL_HEIGHT + 1.f;
+}
 
 }  // namespace
 
@@ -150,7 +153,8 @@ void AutoPlayer::Hold(std::vector<InputEvent>& out, const std::set<std::string>&
         if (_held.insert(key).second) out.push_back({InputEvent::Kind::KeyDown, key, {}});
 }
 
-void AutoPlayer::Tap(std::vector<InputEvent>& out, const char* button, double& last, double now, double cooldown) {
+void AutoPlayer::Tap(std::vector<InputEvent>& out, const char* button, double& last, double now,
+                     double cooldown) {
     if (now - last < cooldown) return;
     last = now;
     out.push_back({InputEvent::Kind::Click, button, {}});
@@ -171,7 +175,8 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
     std::set<std::string> keys;
 
     // Potions first: a person drinks before the next blow lands.
-    if (v.health < 0.35f && v.healthPotions > 0) Tap(out, OBJ_HPOTION, _lastHealthPotion, now, POTION_COOLDOWN);
+    if (v.health < 0.35f && v.healthPotions > 0)
+        Tap(out, OBJ_HPOTION, _lastHealthPotion, now, POTION_COOLDOWN);
     if (v.mana < 0.3f && v.manaPotions > 0 && !v.enemies.empty())
         Tap(out, OBJ_MPOTION, _lastManaPotion, now, POTION_COOLDOWN);
 

@@ -81,7 +81,8 @@ FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, dou
     }
     stream.Apply(bot.LetGo());
     if (engine::GameObject* manager = rt.Find(OBJ_GAME_MANAGER))
-        if (const auto* level = manager->GetComponent<LevelManager>()) result.kills = level->getKilledEnemies();
+        if (const auto* level = manager->GetComponent<LevelManager>())
+            result.kills = level->getKilledEnemies();
     result.coins = rt.Prefs().GetInt(KEY_MONEY) - money;
     result.xp = rt.Prefs().GetInt(KEY_XP) - xp;
     return result;

@@ -123,10 +123,11 @@ bool Career::Run(std::ostream& out, std::string& error) {
             for (std::size_t i = before; i < _results.size(); ++i) {
                 const StageResult& r = _results[i];
                 char line[200];
-                std::snprintf(line, sizeof line,
-                              "%s stage %d attempt %d: %s, time %.2f s, kills %d, coins %d, xp %d, level %d\n",
-                              EnemyKindWord(kind), stage, r.attempt, OutcomeWord(r.fight.outcome), r.fight.time,
-                              r.fight.kills, r.fight.coins, r.fight.xp, r.level);
+                std::snprintf(
+                    line, sizeof line,
+                    "%s stage %d attempt %d: %s, time %.2f s, kills %d, coins %d, xp %d, level %d\n",
+                    EnemyKindWord(kind), stage, r.attempt, OutcomeWord(r.fight.outcome), r.fight.time,
+                    r.fight.kills, r.fight.coins, r.fight.xp, r.level);
                 out << line;
             }
             if (_results.back().fight.outcome != FightResult::Outcome::Won) {
@@ -188,12 +189,14 @@ bool Career::PlayStage(int kind, int stage, std::string& error) {
         Tap(MENU_WORLD_TOUR);
         Tap(MENU_KIND_PREFIX + std::string(EnemyKindWord(kind)));
         if (!Usable(*_runtime, button))
-            return error = std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) + " is not open",
+            return error =
+                       std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) + " is not open",
                    false;
         Tap(button);
         Frames(1);
         if (_runtime->sceneName() == SCENE_MENU)
-            return error = std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) + " did not start",
+            return error = std::string(EnemyKindWord(kind)) + " stage " + std::to_string(stage) +
+                           " did not start",
                    false;
         StageResult r;
         r.kind = kind;

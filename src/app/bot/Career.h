@@ -21,14 +21,14 @@ class LocalBackend;
 class ReplayRecorder;
 
 struct CareerOptions {
-    int kind = 0;                 // the last kind whose world tour is played; the ones before first
-    int stages = 10;              // how many stages of each kind, in order
-    int attempts = 3;             // tries per stage before the career gives up
+    int kind = 0;      // the last kind whose world tour is played; the ones before first
+    int stages = 10;   // how many stages of each kind, in order
+    int attempts = 3;  // tries per stage before the career gives up
     std::uint64_t seed = 1;
     float frameTime = 1.f / 60.f;
-    double timeLimit = 600.0;     // game seconds per fight
-    std::string backendUrl;       // empty: start the local backend
-    std::string backendBinary;    // tollivar-backend, for the local backend
+    double timeLimit = 600.0;   // game seconds per fight
+    std::string backendUrl;     // empty: start the local backend
+    std::string backendBinary;  // tollivar-backend, for the local backend
     std::string userName = "bot";
 };
 
@@ -73,7 +73,6 @@ public:
     std::function<void(int kind, int stage, engine::Runtime& menu)> beforeStage;
 
 private:
-
     std::shared_ptr<const engine::Content> _content;
     CareerOptions _options;
     std::string _dataDir;

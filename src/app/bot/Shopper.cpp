@@ -36,8 +36,10 @@ struct StatLine {
     const char* object;
     const char* prefix;
 };
-constexpr StatLine STAT_LINES[] = {
-    {"Armor", "HPText", "HP:"}, {"Sword", "ATKText", "ATK:"}, {"Shield", "DEFText", "DEF:"}, {"Helmet", "MPText", "MP:"}};
+constexpr StatLine STAT_LINES[] = {{"Armor", "HPText", "HP:"},
+                                   {"Sword", "ATKText", "ATK:"},
+                                   {"Shield", "DEFText", "DEF:"},
+                                   {"Helmet", "MPText", "MP:"}};
 
 std::string TextOf(engine::Runtime& rt, const std::string& name) {
     GameObject* o = rt.Find(name);
