@@ -56,6 +56,13 @@ std::string Word(const std::string& w) {
     return bare ? w : Quote(w);
 }
 
+ReplayStep& NewStep(Replay& replay, ReplayStep::Kind kind, int line) {
+    ReplayStep& s = replay.steps.emplace_back();
+    s.kind = kind;
+    s.line = line;
+    return s;
+}
+
 }  // namespace
 
 std::string HashHex(std::uint64_t hash) {
@@ -134,11 +141,7 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             replay.store.push_back(std::move(e));
         } else if (what == "scene") {
             if (w.size() != 2) return fail("expected \"scene NAME\"");
-            ReplayStep s;
-            s.kind = ReplayStep::Kind::Scene;
-            s.scene = w[1];
-            s.line = number;
-            replay.steps.push_back(std::move(s));
+            NewStep(replay, ReplayStep::Kind::Scene, number).scene = w[1];
         } else if (what == "input") {
             ReplayStep s;
             s.kind = ReplayStep::Kind::Input;
@@ -153,11 +156,7 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             replay.steps.push_back(std::move(s));
         } else if (what == "script") {
             if (w.size() < 2) return fail("expected \"script COMMAND ...\"");
-            ReplayStep s;
-            s.kind = ReplayStep::Kind::Script;
-            s.words.assign(w.begin() + 1, w.end());
-            s.line = number;
-            replay.steps.push_back(std::move(s));
+            NewStep(replay, ReplayStep::Kind::Script, number).words.assign(w.begin() + 1, w.end());
         } else if (what == "frame") {
             ReplayStep s;
             s.kind = ReplayStep::Kind::Frames;
@@ -272,24 +271,15 @@ void ReplayRecorder::Begin(std::uint64_t seed, std::vector<Entry> store) {
 }
 
 void ReplayRecorder::Scene(const std::string& name) {
-    ReplayStep s;
-    s.kind = ReplayStep::Kind::Scene;
-    s.scene = name;
-    _replay.steps.push_back(std::move(s));
+    NewStep(_replay, ReplayStep::Kind::Scene, 0).scene = name;
 }
 
 void ReplayRecorder::Input(const InputEvent& event) {
-    ReplayStep s;
-    s.kind = ReplayStep::Kind::Input;
-    s.input = event;
-    _replay.steps.push_back(std::move(s));
+    NewStep(_replay, ReplayStep::Kind::Input, 0).input = event;
 }
 
 void ReplayRecorder::Script(const std::vector<std::string>& words) {
-    ReplayStep s;
-    s.kind = ReplayStep::Kind::Script;
-    s.words = words;
-    _replay.steps.push_back(std::move(s));
+    NewStep(_replay, ReplayStep::Kind::Script, 0).words = words;
 }
 
 void ReplayRecorder::Frame(float frameTime) {
