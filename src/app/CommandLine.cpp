@@ -8,12 +8,20 @@ namespace game {
 
 std::string Usage() {
     return std::string(
-               "usage: tollivar --headless --script FILE [OPTION]...\n"
+               "usage: tollivar [OPTION]...                         play in a window\n"
+               "       tollivar --screenshot FILE [--scene NAME] [--frames N] [OPTION]...\n"
+               "       tollivar [--headless] --script FILE [OPTION]...   (without --headless: in a window)\n"
                "       tollivar --headless --autoplay SCENE [--runs N] [OPTION]...\n"
                "       tollivar --headless --career KIND [--stages N] [OPTION]...\n"
                "       tollivar --replay FILE [OPTION]...\n"
                "       tollivar --check-content [--content DIR]\n"
                "\n"
+               "  --window WxH              the window's size (default 1280x720)\n"
+               "  --fullscreen              start in full screen (F11 switches)\n"
+               "  --scene NAME              the first scene (default MainMenu)\n"
+               "  --screenshot FILE         run --frames frames of --scene without a display and save the\n"
+               "                            last one as a PNG\n"
+               "  --frames N                frames before the screenshot, 1 to 100000 (default 1)\n"
                "  --headless --script FILE  run a scenario script without a window; exit 0 when every check\n"
                "                            passed, 1 when one failed\n"
                "  --autoplay SCENE          let the bot play a fighting scene; one result line and one\n"
@@ -52,25 +60,18 @@ namespace {
 // The options and whether each takes a value.
 const std::vector<std::pair<std::string, bool>>& Options() {
     static const std::vector<std::pair<std::string, bool>> kOptions = {
-        {"--help", false},
-        {"-h", false},
-        {"--version", false},
-        {"--headless", false},
-        {"--script", true},
-        {"--check-content", false},
-        {"--print-data-dir", false},
-        {"--content", true},
-        {"--data-dir", true},
-        {"--seed", true},
-        {"--backend", true},
-        {"--backend-bin", true},
-        {"--ad-game-id", true},
-        {"--autoplay", true},
-        {"--runs", true},
-        {"--career", true},
-        {"--stages", true},
-        {"--record", true},
-        {"--replay", true},
+        {"--help", false},           {"-h", false},
+        {"--version", false},        {"--headless", false},
+        {"--script", true},          {"--check-content", false},
+        {"--print-data-dir", false}, {"--content", true},
+        {"--data-dir", true},        {"--seed", true},
+        {"--backend", true},         {"--backend-bin", true},
+        {"--ad-game-id", true},      {"--window", true},
+        {"--fullscreen", false},     {"--scene", true},
+        {"--screenshot", true},      {"--frames", true},
+        {"--autoplay", true},        {"--runs", true},
+        {"--career", true},          {"--stages", true},
+        {"--record", true},          {"--replay", true},
     };
     return kOptions;
 }
@@ -164,40 +165,63 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
             std::uint64_t& n = option == "--runs" ? cl.runs : cl.stages;
             if (!ParseCount(text, 100'000, n, reason) || n == 0)
                 cl.error = option + ": " + (reason.empty() ? "expected at least 1" : reason);
+        } else if (option == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (option == "--scene") {
+            cl.scene = text;
+        } else if (option == "--screenshot") {
+            cl.screenshot = text;
+        } else if (option == "--frames") {
+            std::uint64_t n = 0;
+            std::string reason;
+            if (!ParseCount(text, 100000, n, reason) || n == 0)
+                cl.error = "--frames: " + (reason.empty() ? std::string("at least 1") : reason);
+            cl.frames = static_cast<long>(n);
+        } else if (option == "--window") {
+            const auto x = text.find('x');
+            std::uint64_t w = 0, h = 0;
+            std::string reason;
+            if (x == std::string::npos || !ParseCount(text.substr(0, x), 16384, w, reason) ||
+                !ParseCount(text.substr(x + 1), 16384, h, reason) || w < 160 || h < 90)
+                cl.error = "--window: expected WIDTHxHEIGHT, at least 160x90, got " + text;
+            cl.windowWidth = static_cast<int>(w);
+            cl.windowHeight = static_cast<int>(h);
         } else if (option == "--seed") {
             std::string reason;
             if (!ParseCount(text, UINT64_MAX, cl.runner.seed, reason)) cl.error = "--seed: " + reason;
         }
     }
     if (!cl.error.empty()) return cl;
+    const bool screenshot = !cl.screenshot.empty();
+    const bool script = !cl.script.empty();
     const bool replay = !cl.replay.empty();
-    const int runs = !cl.script.empty() + !cl.autoplay.empty() + !cl.career.empty() + replay;
-    if (headless + check + printDataDir > 1 || (replay && (check || printDataDir))) {
-        cl.error = "choose one of --headless, --check-content and --print-data-dir";
+    const int runs = script + !cl.autoplay.empty() + !cl.career.empty() + replay;
+    if (headless + check + printDataDir + screenshot > 1 || (runs > 0 && (check || printDataDir || screenshot))) {
+        cl.error = "choose one of --headless, --check-content, --print-data-dir and --screenshot";
     } else if (runs > 1) {
         cl.error = "choose one of --script, --autoplay, --career and --replay";
     } else if (headless && runs == 0) {
         cl.error = "--headless needs --script FILE, --autoplay SCENE or --career KIND";
-    } else if (!headless && runs == 1 && !replay) {
-        cl.error = (!cl.script.empty()     ? "--script"
-                    : !cl.autoplay.empty() ? "--autoplay"
-                                           : "--career") +
-                   std::string(" runs with --headless");
+    } else if (!headless && (!cl.autoplay.empty() || !cl.career.empty())) {
+        cl.error = std::string(cl.autoplay.empty() ? "--career" : "--autoplay") + " runs with --headless";
     } else if (cl.runs != 1 && cl.autoplay.empty()) {
         cl.error = "--runs goes with --autoplay";
     } else if (cl.stages != 10 && cl.career.empty()) {
         cl.error = "--stages goes with --career";
-    } else if (!cl.runner.record.empty() && cl.script.empty() && cl.autoplay.empty()) {
+    } else if (!cl.runner.record.empty() && !script && cl.autoplay.empty()) {
         cl.error = "--record goes with --script or --autoplay";
     } else if (!cl.runner.record.empty() && cl.runs != 1) {
         cl.error = "--record holds one run: drop --runs";
     } else {
+        cl.headless = headless;
+        // A script without --headless runs the same way, its frames shown in the window.
         cl.action = replay                 ? CommandLine::Action::Replay
                     : !cl.autoplay.empty() ? CommandLine::Action::Autoplay
                     : !cl.career.empty()   ? CommandLine::Action::Career
-                    : headless             ? CommandLine::Action::Headless
+                    : headless || script   ? CommandLine::Action::Headless
                     : check                ? CommandLine::Action::CheckContent
                     : printDataDir         ? CommandLine::Action::PrintDataDir
+                    : screenshot           ? CommandLine::Action::Screenshot
                                            : CommandLine::Action::Game;
     }
     return cl;

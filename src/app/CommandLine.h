@@ -11,16 +11,24 @@ namespace game {
 // What `tollivar` was asked to do, read strictly: an unknown option, a missing value or a
 // malformed number is an error, never a silent default.
 struct CommandLine {
-    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Autoplay, Career, Replay, Game };
+    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Autoplay, Career, Replay, Game, Screenshot };
     Action action = Action::Game;
     std::string contentDir;  // empty: found beside the binary
     std::string script;
-    std::string autoplay;  // --autoplay SCENE
-    std::string career;    // --career KIND (its word)
-    std::string replay;    // --replay FILE
+    bool headless = false;  // a script without --headless runs in the window
+    std::string autoplay;   // --autoplay SCENE
+    std::string career;     // --career KIND (its word)
+    std::string replay;     // --replay FILE
     std::uint64_t runs = 1;
     std::uint64_t stages = 10;
     RunnerOptions runner;
+    // The desktop game: window size, full screen, the first scene; an offscreen screenshot.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string scene = "MainMenu";
+    std::string screenshot;
+    long frames = 1;
     std::string error;  // set: print it, point at --help and exit 2
 };
 

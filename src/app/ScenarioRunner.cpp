@@ -13,11 +13,14 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/NumberText.h"
 #include "app/ScriptWords.h"
+#include "app/RuntimeSetup.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -25,10 +28,9 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Secrets.h"
 #include "platform/core/StateHash.h"
+#include "platform/core/ValueParse.h"
 #include "platform/net/BackgroundDownloader.h"
-#include "platform/net/CurlHttpClient.h"
 #include "platform/store/SaveStore.h"
-#include "platform/store/SqliteSaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -46,6 +48,11 @@ using engine::GameObject;
 using engine::Value;
 
 namespace {
+
+// The run cannot go on at all (its data folder is another copy's): it ends at once.
+struct RunRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // The saved values a dump, a failure message or the state hash never shows.
 
@@ -92,8 +99,8 @@ bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     }
     if (fieldRef.back() != ']') return false;
     name = fieldRef.substr(0, open);
-    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0 &&
-           index <= kMaxIndex;
+    // The largest index is checked where the field is written, with the field's name.
+    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
 }
 
 void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
@@ -275,6 +282,7 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
         {"ad finish", {{"PLACEMENT"}, {"Finished|Skipped|Failed", Arg::Choice}}, &R::CmdAdFinish},
         {"ad fill-delay", {{"SECONDS", Arg::Seconds}}, &R::CmdAdFillDelay},
         {"wait-transfers", {{"SECONDS", Arg::Seconds, true}}, &R::CmdWaitTransfers},
+        {"screenshot", {{"FILE"}}, &R::CmdScreenshot},
         {"log clear", {}, &R::CmdLogClear},
         {"dump prefs", {}, &R::CmdDumpPrefs},
         {"dump object", {object}, &R::CmdDumpObject},
@@ -331,6 +339,7 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     _runtime.reset();
+    _dataDirLock.reset();
     _backend.Stop();
     if (_ownsDataDir) {
         std::error_code ec;
@@ -346,22 +355,18 @@ engine::Runtime& ScenarioRunner::runtime() {
     if (!_runtime) {
         EnsureDataDir();
         engine::Services services;
-        services.http = std::make_unique<engine::CurlHttpClient>();
-        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
         auto ads = std::make_unique<engine::LocalAdService>();
         auto urls = std::make_unique<engine::RecordingUrlOpener>();
         _ads = ads.get();
         _urls = urls.get();
         services.ads = std::move(ads);
         services.urls = std::move(urls);
-        _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
+        // One copy of the game per data folder: a second one would race this one for the save file.
+        std::string error;
+        _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
+        if (!_dataDirLock) throw RunRefused(error);
+        _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
         _stream = std::make_unique<InputStream>(*_runtime);
-        auto store =
-            engine::SqliteSaveStore::Open((fs::path(_dataDir) / "save.db").string(), _runtime->Log());
-        if (store) _runtime->ReplaceStore(std::move(store));
-        _runtime->SetSetting("dataDir", _dataDir);
-        if (!_options.backendUrl.empty()) _runtime->SetSetting("backendUrl", _options.backendUrl);
-        if (!_options.adGameId.empty()) _runtime->SetSetting("adGameId", _options.adGameId);
         if (!_options.record.empty()) {
             _recorder.Begin(_options.seed, _runtime->Prefs().All());
             _stream->Record(&_recorder);
@@ -378,9 +383,8 @@ void ScenarioRunner::EnsureDataDir() {
         _ownsDataDir = true;
         return;
     }
-    std::error_code ec;
-    if (fs::create_directories(_dataDir, ec)) fs::permissions(_dataDir, fs::perms::owner_all, ec);
-    if (ec) throw std::runtime_error("cannot create " + _dataDir + ": " + ec.message());
+    std::string reason;
+    if (!engine::MakePrivateFolder(_dataDir, reason)) throw std::runtime_error("cannot create " + reason);
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
@@ -477,6 +481,9 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
                     if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
                     RecordScript(line.words);
+                } catch (const RunRefused& e) {
+                    Fail(e.what());
+                    break;
                 } catch (const std::exception& e) {
                     Fail(line.command->name + ": " + e.what());
                 }
@@ -608,12 +615,23 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
     return c;
 }
 
+void ScenarioRunner::Step() {
+    auto& rt = runtime();
+    _stream->Step(_frameTime);
+    if (_options.afterFrame) _options.afterFrame(rt);
+}
+
 void ScenarioRunner::Frames(std::uint64_t n) {
-    runtime();
     for (std::uint64_t i = 0; i < n; ++i) {
         ThrowIfStopped();
-        _stream->Step(_frameTime);
+        Step();
     }
+}
+
+void ScenarioRunner::CmdScreenshot(const std::vector<std::string>& w) {
+    if (!_options.screenshot) throw std::runtime_error("this run has no renderer");
+    std::string error;
+    if (!_options.screenshot(runtime(), w[1], error)) Fail("screenshot " + Quote(w[1]) + ": " + error);
 }
 
 std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok, bool& secret) {
@@ -651,41 +669,28 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         error = name + " is an array: set " + name + "[i]";
         return false;
     }
+    if (index >= static_cast<long>(engine::kMaxArrayLength)) {
+        error = c.type().name + "." + name + ": index " + std::to_string(index) + " above the largest, " +
+                std::to_string(engine::kMaxArrayLength - 1);
+        return false;
+    }
     Value v;
-    long l;
-    float x;
     switch (f->kind) {
         case FieldKind::Int:
-            if (!ParseLong(text, l)) return error = "expected an integer", false;
-            v = Value::Int(static_cast<int>(l));
-            break;
         case FieldKind::Float:
-            if (!ParseFloat(text, x)) return error = "expected a number", false;
-            v = Value::Float(x);
-            break;
         case FieldKind::Bool:
-            if (text != "true" && text != "false") return error = "expected true or false", false;
-            v = Value::Bool(text == "true");
-            break;
         case FieldKind::Text:
         case FieldKind::Key:
         case FieldKind::Sprite:
         case FieldKind::Atlas:
         case FieldKind::Clip:
-            v = Value::Text(text);
-            break;
         case FieldKind::Vector:
-        case FieldKind::Color: {
-            std::istringstream in(text);
-            float a[4] = {0, 0, 0, 1};
-            int n = 0;
-            std::string w;
-            while (n < 4 && in >> w && ParseFloat(w, a[n])) ++n;
-            if (n < 2) return error = "expected numbers", false;
-            v = f->kind == FieldKind::Vector ? Value::Vector({a[0], a[1], n > 2 ? a[2] : 0.f})
-                                             : Value::Col({a[0], a[1], a[2], a[3]});
+        case FieldKind::Color:
+            if (!engine::ValueFromWord(engine::ValueKindOf(f->kind), text, v, error)) {
+                error = c.type().name + "." + name + ": " + error;
+                return false;
+            }
             break;
-        }
         case FieldKind::Object:
         case FieldKind::Component: {
             if (text == "null") {
@@ -749,14 +754,20 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
         store.DeleteAll();
     } else if (w[1] == "set") {
         NeedWords(w, 5, "prefs set int|float|text KEY VALUE");
-        if (w[2] == "int")
-            store.SetInt(w[3], static_cast<int>(Integer(w[4])));
-        else if (w[2] == "float")
-            store.SetFloat(w[3], Number(w[4]));
-        else if (w[2] == "text")
-            store.SetString(w[3], w[4]);
+        const Value::Kind kind = w[2] == "int"     ? Value::Kind::Int
+                                 : w[2] == "float" ? Value::Kind::Float
+                                 : w[2] == "text"  ? Value::Kind::Text
+                                                   : Value::Kind::None;
+        if (kind == Value::Kind::None) throw std::runtime_error("unknown type " + w[2]);
+        Value v;
+        std::string error;
+        if (!engine::ValueFromWord(kind, w[4], v, error)) throw std::runtime_error(w[3] + ": " + error);
+        if (kind == Value::Kind::Int)
+            store.SetInt(w[3], v.i);
+        else if (kind == Value::Kind::Float)
+            store.SetFloat(w[3], v.f);
         else
-            throw std::runtime_error("unknown type " + w[2]);
+            store.SetString(w[3], v.s);
     } else {
         throw std::runtime_error("unknown prefs command " + w[1]);
     }
@@ -828,19 +839,9 @@ void ScenarioRunner::CmdCall(const std::vector<std::string>& w) {
     Value arg;
     if (op->arg != Value::Kind::None) {
         if (w.size() < 5) throw std::runtime_error(w[3] + " needs an argument");
-        switch (op->arg) {
-            case Value::Kind::Int:
-                arg = Value::Int(static_cast<int>(Integer(w[4])));
-                break;
-            case Value::Kind::Float:
-                arg = Value::Float(Number(w[4]));
-                break;
-            case Value::Kind::Bool:
-                arg = Value::Bool(w[4] == "true");
-                break;
-            default:
-                arg = Value::Text(w[4]);
-        }
+        std::string error;
+        if (!engine::ValueFromWord(op->arg, w[4], arg, error))
+            throw std::runtime_error(engine::ArgumentName(w[2], w[3]) + ": " + error);
     }
     runtime().CallOperation(*c, w[3], arg);
 }
@@ -886,7 +887,7 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
             Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
             return;
         }
-        _stream->Step(_frameTime);  // recorded: a replay runs as many frames
+        Step();  // through the input stream: a replay runs as many frames
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

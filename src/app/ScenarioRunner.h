@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace engine {
 class Content;
+class DataDirLock;
 class GameObject;
 class Runtime;
 class Component;
@@ -32,6 +34,10 @@ struct RunnerOptions {
     std::uint64_t seed = 1;
     // Raised by a signal handler: the run stops before the next frame or command and cleans up.
     const volatile std::sig_atomic_t* stop = nullptr;
+    // A front end showing the run: called after every frame (the desktop window draws it).
+    std::function<void(engine::Runtime&)> afterFrame;
+    // Renders the current frame to a PNG file for `screenshot FILE`; false with a reason.
+    std::function<bool(engine::Runtime&, const std::string&, std::string&)> screenshot;
     std::string record;  // write a replay of the run here
 };
 
@@ -102,6 +108,8 @@ private:
     void CmdAdFinish(const std::vector<std::string>& w);
     void CmdAdFillDelay(const std::vector<std::string>& w);
     void CmdWaitTransfers(const std::vector<std::string>& w);
+    void CmdScreenshot(const std::vector<std::string>& w);
+    void Step();
     void CmdLogClear(const std::vector<std::string>& w);
     void CmdDumpPrefs(const std::vector<std::string>& w);
     void CmdDumpObject(const std::vector<std::string>& w);
@@ -152,6 +160,7 @@ private:
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
     std::string _dataDir;
+    std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
     bool _ownsDataDir = false;
     float _frameTime = 1.f / 60.f;
     int _passed = 0;

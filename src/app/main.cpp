@@ -15,6 +15,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
+#include "app/desktop/DesktopMain.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
@@ -121,7 +122,6 @@ int main(int argc, char** argv) {
             return 0;
         }
         case game::CommandLine::Action::Game:
-            return Usage("the desktop game comes with a later change; use --headless --script FILE");
         default:
             break;
     }
@@ -152,11 +152,15 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
+    if (cl.action == game::CommandLine::Action::Game || cl.action == game::CommandLine::Action::Screenshot)
+        return game::RunDesktop(cl, content);
     if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);
     if (cl.action == game::CommandLine::Action::Career) return Career(content, cl);
 
     game::RunnerOptions options = cl.runner;
     options.stop = &gStopSignal;
+    game::AddScreenshots(options);
+    if (!cl.headless) game::ShowInWindow(options);
     CatchStopSignals();
     bool passed;
     {

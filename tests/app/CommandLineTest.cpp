@@ -136,7 +136,6 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--content="}, "option --content needs a value"},
         {{"--headless=yes"}, "option --headless takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
-        {{"--script", "a.scn"}, "--script runs with --headless"},
         {{"--headless", "--script", "a", "--check-content"}, "choose one of"},
         {{"--headless", "--script", "a", "--autoplay", "Level1Skeletons"},
          "choose one of --script, --autoplay"},
@@ -148,9 +147,29 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
          "--record goes with --script or --autoplay"},
         {{"--headless", "--autoplay", "L", "--runs", "2", "--record", "r"}, "--record holds one run"},
         {{"--replay", "r", "--record", "s"}, "--record goes with"},
+        {{"--script", "a", "--screenshot", "s.png"}, "choose one of"},
+        {{"--window", "800"}, "--window: expected WIDTHxHEIGHT"},
+        {{"--window", "100x50"}, "at least 160x90"},
+        {{"--frames", "0"}, "--frames: at least 1"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(Has(Parse(c.args).error, c.error)) << c.args[0] << ": " << Parse(c.args).error;
+
+    // A script without --headless runs the same way, shown in the window; the desktop options.
+    const CommandLine windowed = Parse({"--script", "a.scn"});
+    EXPECT_EQ(windowed.error, "");
+    EXPECT_EQ(windowed.action, CommandLine::Action::Headless);
+    EXPECT_FALSE(windowed.headless);
+    const CommandLine shot = Parse({"--screenshot", "s.png", "--scene", "Level1Wolves", "--frames", "30",
+                                    "--window", "1920x1080", "--fullscreen"});
+    ASSERT_EQ(shot.error, "");
+    EXPECT_EQ(shot.action, CommandLine::Action::Screenshot);
+    EXPECT_EQ(shot.scene, "Level1Wolves");
+    EXPECT_EQ(shot.frames, 30);
+    EXPECT_EQ(shot.windowWidth, 1920);
+    EXPECT_EQ(shot.windowHeight, 1080);
+    EXPECT_TRUE(shot.fullscreen);
+    EXPECT_EQ(Parse({}).action, CommandLine::Action::Game);
 }
 
 // Every option is documented where a user looks: --help and the README.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -6,6 +8,7 @@
 
 #include "app/GameTypes.h"
 #include "app/ScenarioRunner.h"
+#include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Text.h"
@@ -182,9 +185,12 @@ TEST(ScenarioRunner, ARefusedFrameTimeIsNotApplied) {
 TEST(ScenarioRunner, AnArrayIndexHasAMaximum) {
     const std::string out = RunScript(
         "scene MainMenu\nset MenuManager DSGVO illegalChars[20000000] x\n"
-        "set MenuManager DSGVO illegalChars[100001] x\n");
-    EXPECT_TRUE(Has(out, "FAIL script:2: set: bad field illegalChars[20000000]")) << out;
-    EXPECT_TRUE(Has(out, "FAIL script:3: set: bad field illegalChars[100001]")) << out;
+        "set MenuManager DSGVO illegalChars[10000] x\nset MenuManager DSGVO illegalChars[-1] x\n");
+    EXPECT_TRUE(Has(out, "FAIL script:2: set: DSGVO.illegalChars: index 20000000 above the largest, 9999"))
+        << out;
+    EXPECT_TRUE(Has(out, "FAIL script:3: set: DSGVO.illegalChars: index 10000 above the largest, 9999"))
+        << out;
+    EXPECT_TRUE(Has(out, "FAIL script:4: set: bad field illegalChars[-1]")) << out;
 }
 
 TEST(ScenarioRunner, WindowsLineEndsAreLineEnds) {
@@ -225,7 +231,8 @@ TEST(ScenarioRunner, AFreshDataFolderIsPrivateAndRemovedAtTheEnd) {
 // with the change that moved it, so a later reader can tell an intended move from a drift.
 constexpr const char* kPinnedFightHash = "ca29c32a5b476f2f";
 // Earlier values, newest first:
-//   60c629368a64f95f  before the menu, shop and ads work added reflected fields (Image.raycastTarget, the rig slots)
+//   60c629368a64f95f  before the menu, shop and ads work added reflected fields (Image.raycastTarget, the rig
+//   slots)
 
 TEST(ScenarioRunner, PinnedStateHashOfAFixtureFight) {
     std::vector<engine::ContentError> errors;
@@ -291,6 +298,109 @@ TEST(ScenarioRunner, TheDemoEndsInTheSameHashOnEveryRun) {
     }
     ASSERT_FALSE(hashes[0].empty());
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(ScenarioRunner, SecondCopyOnTheSameDataFolderIsRefusedAtOnce) {
+    tests::TempDir dir;
+    const std::string data = dir.File("saves/run");
+    RunnerOptions options;
+    options.dataDir = data;
+    std::ostringstream firstOut, secondOut;
+    ScenarioRunner first(testing_support::GameContent(), options, firstOut);
+    const mode_t umask = ::umask(022);
+    EXPECT_TRUE(first.RunText("prefs set int Money 1\n")) << firstOut.str();
+    ::umask(umask);
+    // Made owner-only like the default folder, whatever the umask.
+    for (const std::string& folder : {dir.File("saves"), data}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+
+    ScenarioRunner second(testing_support::GameContent(), options, secondOut);
+    EXPECT_FALSE(second.RunText("prefs set int Money 2\nexpect prefs Money 2\n"));
+    EXPECT_EQ(secondOut.str(), "FAIL script:1: the data folder " + data +
+                                   " is in use by another copy of the game (process " +
+                                   std::to_string(::getpid()) + ")\n0 passed, 1 failed\n");
+    EXPECT_TRUE(first.RunText("expect prefs Money 1\n")) << firstOut.str();
+}
+
+TEST(ScenarioRunner, FreshTemporaryFolderIsLockedToo) {
+    std::ostringstream out;
+    ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
+    const std::string data = runner.runtime().Setting("dataDir");
+    ASSERT_FALSE(data.empty());
+    std::string reason;
+    EXPECT_EQ(engine::DataDirLock::Acquire(data, reason), nullptr);
+    EXPECT_NE(reason.find("in use by another copy of the game"), std::string::npos) << reason;
+}
+
+// Values a script cannot hold are refused with file and line, and nothing is changed: they were
+// once wrapped (lvl 4294967298 stored 2, 99999999999 became 1215752191), read as false (`yes`), or
+// allocated 20 million strings.
+TEST(ScenarioRunner, ValuesOutOfRangeOrMalformedAreRefusedAndChangeNothing) {
+    const std::string out = RunScript(R"(scene MainMenu
+set MenuManager DSGVO illegalChars[20000000] x
+set MenuManager DSGVO illegalChars[9999] x
+expect field MenuManager DSGVO illegalChars[9999] x
+prefs set int k 99999999999
+prefs set float f 1e300
+prefs set float g nan
+scene Level1Skeletons
+set Player Character lvl 7
+set Player Character tutorial true
+set Player Character lvl 4294967298
+set Player Character tutorial yes
+call Player Character setTutorialMode yes
+call Player Character getHitted 99999999999
+expect field Player Character lvl 7
+expect field Player Character tutorial true
+expect prefs k absent
+expect prefs f absent
+)");
+    for (const char* line : {
+             "FAIL script:2: set: DSGVO.illegalChars: index 20000000 above the largest, 9999\n",
+             "FAIL script:5: prefs set: k: expected an integer from -2147483648 to 2147483647, got "
+             "99999999999\n",
+             "FAIL script:6: prefs set: f: expected a number from -3.4e38 to 3.4e38, got 1e300\n",
+             "FAIL script:7: prefs set: g: expected a number from -3.4e38 to 3.4e38, got nan\n",
+             "FAIL script:11: set: Character.lvl: expected an integer from -2147483648 to 2147483647, "
+             "got "
+             "4294967298\n",
+             "FAIL script:12: set: Character.tutorial: expected true or false, got yes\n",
+             "FAIL script:13: call: argument of Character.setTutorialMode: expected true or false, got "
+             "yes\n",
+             "FAIL script:14: call: argument of Character.getHitted: expected an integer from "
+             "-2147483648 to "
+             "2147483647, got 99999999999\n",
+         })
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
+    EXPECT_NE(out.find("5 passed, 8 failed"), std::string::npos) << out;
+}
+
+// Content and scripts refuse the same value with the same words.
+TEST(ScenarioRunner, ContentAndScriptsRefuseAValueAlike) {
+    tests::TempDir dir;
+    std::filesystem::create_directories(dir.File("scenes"));
+    std::filesystem::create_directories(dir.File("templates"));
+    std::ofstream(dir.File("scenes/S.json")) << R"({"objects":[{"name":"P","components":[
+        {"type":"Character","lvl":4294967298},
+        {"type":"Button","onClick":[{"target":{"ref":"P"},"component":"Character","operation":"getHitted","arg":4294967298}]}]}]})";
+    std::vector<engine::ContentError> errors;
+    engine::Content::Load(dir.path(), MakeTypeRegistry(), errors);
+    std::vector<std::string> content;
+    for (const auto& e : errors) content.push_back(e.field + ": " + e.message);
+
+    const std::string script = RunScript(
+        "scene Level1Skeletons\nset Player Character lvl 4294967298\ncall Player Character getHitted "
+        "4294967298\n");
+    const std::string number = "expected an integer from -2147483648 to 2147483647, got 4294967298";
+    EXPECT_NE(std::find(content.begin(), content.end(), "Character.lvl: " + number), content.end());
+    EXPECT_NE(script.find("set: Character.lvl: " + number), std::string::npos) << script;
+    EXPECT_NE(std::find(content.begin(), content.end(),
+                        "Button.onClick: argument of Character.getHitted: " + number),
+              content.end());
+    EXPECT_NE(script.find("call: argument of Character.getHitted: " + number), std::string::npos) << script;
 }
 
 }  // namespace game

@@ -22,12 +22,22 @@ bool Has(const engine::Template::Node& node, const char* type) {
     return false;
 }
 
+bool OnCanvas(const engine::Template& scene, const engine::Template::Node& node) {
+    for (int at = node.parent; at >= 0; at = scene.nodes[static_cast<std::size_t>(at)].parent)
+        if (scene.nodes[static_cast<std::size_t>(at)].name == "Canvas") return true;
+    return false;
+}
+
+// The screen's UI lives on the canvas; the preview character's bars are images in the scene.
 TEST(MainMenuContent, EveryUiObjectHasAScreenRect) {
-    for (const auto& node : MainMenu().nodes) {
+    const engine::Template& scene = MainMenu();
+    for (const auto& node : scene.nodes) {
         const bool ui = Has(node, "Text") || Has(node, "Image") || Has(node, "Button") ||
                         Has(node, "Toggle") || Has(node, "InputField");
-        if (ui) {
+        if (ui && OnCanvas(scene, node)) {
             EXPECT_TRUE(Has(node, "RectTransform")) << node.name;
+        } else if (ui) {
+            EXPECT_TRUE(node.name == "Back" || node.name == "Fill") << node.name << " is off the canvas";
         }
     }
 }

@@ -303,6 +303,14 @@ TEST(AnimationLibraryTest, ReportsWhereAControllerIsWrong) {
         {wrap("", R"(, "lenght": 2)"), "unknown key"},
         {"{\"layers\": []}", "non-empty"},
         {"{not json", "not valid JSON"},
+        // Numbers beyond a double once ended the game at start; beyond 32 bits they wrapped.
+        {wrap("", R"(, "events": [{"name": "E", "time": 1e400}])"),
+         "clips[0].events[0]: time: number 1e400 does not fit a double"},
+        {wrap(R"({"from": "S", "to": "S", "exitTime": 1e300})"), "exitTime: expected a number from"},
+        {wrap(R"({"from": "S", "to": "S", "conditions": [{"param": "I", "equals": 4294967298}]})"),
+         "equals: expected an integer from -2147483648 to 2147483647"},
+        {"{\"layers\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}",
+         "nested deeper than 16 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -365,6 +365,20 @@ TEST(Runtime, AComponentAddedWhileItsObjectWakesWakesOnce) {
     EXPECT_EQ(counter->start, 1) << "Start runs once";
 }
 
+// A binding is checked against the type it names at load; at the call the operation found on the
+// target decides, and an argument of another kind is refused rather than read as something else.
+TEST(Runtime, ACallWithAnArgumentOfTheWrongKindIsRefused) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    auto& o = rt->CreateObject("R");
+    auto& rec = o.AddComponent<Recorder>();
+    rec.count = 5;
+    EXPECT_FALSE(rt->Invoke({o.ref(), "Recorder", "Add", engine::Value::Text("3")}));
+    EXPECT_EQ(rec.count, 5);
+    EXPECT_TRUE(rt->Log().Contains("Wrong argument of Recorder.Add"));
+    EXPECT_TRUE(rt->Invoke({o.ref(), "Recorder", "Add", engine::Value::Int(3)}));
+    EXPECT_EQ(rec.count, 8);
+}
+
 TEST(Runtime, SameSeedSameRunOtherSeedOtherRun) {
     auto content = FixtureContent();
     auto run = [&](std::uint64_t seed) {

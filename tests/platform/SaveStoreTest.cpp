@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -299,11 +304,13 @@ TEST_F(SqliteSaveStoreTest, CheckpointKeepsValuesAndEmptiesTheLog) {
     EXPECT_EQ(store->GetInt("XP"), 3);
 }
 
-// How a save file at the path is prepared, and whether the store must treat it as damaged.
+// How a save file at the path is prepared, whether the store must treat it as damaged, and the
+// part of the one log line that reports the replacement.
 struct FileCase {
     const char* name;
     std::function<void(const std::string& path)> make;
     bool damaged;
+    const char* logged;
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) {
@@ -320,12 +327,12 @@ void MakeOwnStore(const std::string& path, int keys) {
 
 const FileCase kFileCases[] = {
     {"Garbage", [](const std::string& p) { WriteFile(p, std::string(5000, '\x5a') + "not a database"); },
-     true},
+     true, "damaged"},
     {"ForeignSchema",
      [](const std::string& p) {
          RunSql(p, "CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('a', 1)");
      },
-     true},
+     true, "damaged"},
     {"ForeignWithUnfoldedLog",
      [](const std::string& p) {
          // A copy taken while the other program had the file open: its last rows are only in the log.
@@ -341,25 +348,26 @@ const FileCase kFileCases[] = {
          sqlite3_close(db);
          fs::remove(source);
      },
-     true},
+     true, "damaged"},
     {"OwnFileWithoutItsTable",
      [](const std::string& p) {
          MakeOwnStore(p, 1);
          RunSql(p, "ALTER TABLE entries RENAME TO other");
      },
-     true},
+     true, "damaged"},
     {"Truncated",
      [](const std::string& p) {
          MakeOwnStore(p, 2000);
          fs::resize_file(p, 8192);
      },
-     true},
-    {"Empty", [](const std::string& p) { WriteFile(p, ""); }, false},
+     true, "damaged"},
+    // Nothing to move aside, but the player is told the file held no progress.
+    {"Empty", [](const std::string& p) { WriteFile(p, ""); }, false, "is empty; started a new one"},
 };
 
 class SaveFileTest : public SqliteSaveStoreTest, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(SaveFileTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
+TEST_P(SaveFileTest, UnusableFileIsReplacedWithALogLine) {
     GetParam().make(path);
     const std::string original = ReadFile(path);
     const bool hadLog = fs::exists(path + "-wal");
@@ -369,10 +377,12 @@ TEST_P(SaveFileTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
     EXPECT_TRUE(store->All().empty());
 
     const std::vector<std::string> copies = DamagedCopies();
-    const std::vector<std::string> lines = LinesContaining("damaged");
+    const std::vector<std::string> lines = LinesContaining(GetParam().logged);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(path + " "), std::string::npos) << lines[0];
     if (!GetParam().damaged) {
         EXPECT_TRUE(copies.empty());
-        EXPECT_TRUE(lines.empty());
     } else {
         ASSERT_EQ(copies.size(), 1u);
         // Moved as it was, its unfolded log beside it (compared without printing the bytes).
@@ -380,8 +390,6 @@ TEST_P(SaveFileTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
         if (hadLog) {
             EXPECT_TRUE(ReadFile(copies[0] + "-wal") == originalLog);
         }
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(path + " "), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(copies[0]), std::string::npos) << lines[0];
     }
 
@@ -392,7 +400,7 @@ TEST_P(SaveFileTest, DamagedFileIsMovedAsideAndANewStoreStarts) {
     store = Open();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("Money"), 7);
-    EXPECT_TRUE(LinesContaining("damaged").empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveFileTest, ::testing::ValuesIn(kFileCases),
@@ -416,29 +424,251 @@ TEST_F(SqliteSaveStoreTest, UnusableFolderGivesNoStoreAndALogLine) {
     EXPECT_EQ(LinesContaining(dir.path() + "/file/save.db").size(), 1u);
 }
 
-TEST_F(SqliteSaveStoreTest, FailedWriteIsLoggedOnceAndTheGameGoesOn) {
+// Another connection that holds the write lock, as a second program writing the file would.
+class WriteLockHolder {
+public:
+    explicit WriteLockHolder(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &_db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLockHolder() { Release(); }
+    void Release() {
+        if (!_db) return;
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(SqliteSaveStoreTest, SetWaitsForAnotherWriterAndIsSaved) {
     auto store = Open();
     ASSERT_NE(store, nullptr);
-    // Another connection holds the write lock, so the store's writes fail.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLockHolder other(path);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.Release();
+    });
     store->SetInt("Money", 5);
-    store->SetInt("Money", 6);
-    EXPECT_EQ(store->GetInt("Money"), 6);
-    EXPECT_EQ(LinesContaining("cannot save Money").size(), 1u);
-    EXPECT_EQ(log.Lines().size(), 1u);
-
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    store->SetInt("XP", 1);
-    EXPECT_EQ(log.Lines().size(), 2u);  // writes work again
+    release.join();
+    EXPECT_TRUE(log.Lines().empty());
     store.reset();
     store = Open();
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->GetInt("XP"), 1);
+    EXPECT_EQ(store->GetInt("Money"), 5);
+}
+
+TEST_F(SqliteSaveStoreTest, ChangesTheFileRefusesAreLoggedOnceKeptAndSavedLater) {
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Keep", 1);
+    {
+        WriteLockHolder other(path);
+        store->SetInt("Money", 5);
+        store->SetInt("Money", 6);
+        store->DeleteAll();
+        store->SetInt("XP", 2);
+        EXPECT_EQ(store->GetInt("Money"), 0);
+        EXPECT_EQ(store->GetInt("XP"), 2);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(LinesContaining("cannot save Money").size(), 1u);
+    }
+    store->SetInt("Level", 3);  // the file takes writes again: everything kept goes in with it
+    EXPECT_EQ(LinesContaining("takes writes again").size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 2u);
+    store.reset();
+    store = Open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->HasKey("Keep"));
+    EXPECT_FALSE(store->HasKey("Money"));
+    EXPECT_EQ(store->GetInt("XP"), 2);
+    EXPECT_EQ(store->GetInt("Level"), 3);
+
+    // Still refused when the game ends: said, not dropped silently.
+    log.Clear();
+    {
+        WriteLockHolder other(path);
+        store->SetInt("Money", 9);
+        store.reset();
+    }
+    EXPECT_EQ(LinesContaining("1 change could not be saved to " + path).size(), 1u);
+    store = Open();
+    ASSERT_NE(store, nullptr);
     EXPECT_FALSE(store->HasKey("Money"));
 }
+
+// Runs body in count child processes that start together; true when every child exited 0.
+bool RunCopiesAtOnce(int count, const std::function<int(int copy)>& body) {
+    int gate[2];
+    if (::pipe(gate) != 0) return false;
+    std::vector<pid_t> children;
+    for (int copy = 0; copy < count; ++copy) {
+        pid_t child = ::fork();
+        if (child < 0) break;
+        if (child == 0) {
+            ::close(gate[1]);
+            char go;
+            const bool opened = ::read(gate[0], &go, 1) == 0;  // the parent closes the pipe to start them
+            ::_exit(opened ? body(copy) : 100);
+        }
+        children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    bool ok = static_cast<int>(children.size()) == count;
+    for (pid_t child : children) {
+        int status = 0;
+        ok = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            ADD_FAILURE() << "copy exited " << WEXITSTATUS(status);
+    }
+    return ok;
+}
+
+// Exit codes of a copy: 2 no store, 3 a failure in the log, 0 all saved. A copy that finds the
+// file its twin has just created, still without a byte, says it is empty; that is no failure.
+int WriteKeys(const std::string& path, int copy, int keys) {
+    engine::Log log;
+    log.SetEcho(false);
+    auto store = engine::SqliteSaveStore::Open(path, log);
+    if (!store) {
+        for (const auto& line : log.Lines()) std::fprintf(stderr, "copy %d: %s\n", copy, line.c_str());
+        return 2;
+    }
+    for (int i = 0; i < keys; ++i) store->SetInt("Copy" + std::to_string(copy) + "-" + std::to_string(i), i);
+    store.reset();
+    for (const auto& line : log.Lines()) {
+        if (line.find("is empty") != std::string::npos) continue;
+        std::fprintf(stderr, "copy %d: %s\n", copy, line.c_str());
+        return 3;
+    }
+    return 0;
+}
+
+TEST_F(SqliteSaveStoreTest, CopiesCreatingTheFileAtOnceShareOneTable) {
+    for (int round = 0; round < 5; ++round) {
+        const std::string file = dir.path() + "/round" + std::to_string(round) + ".db";
+        ASSERT_TRUE(RunCopiesAtOnce(6, [&](int copy) { return WriteKeys(file, copy, 1); }))
+            << "round " << round;
+        auto store = engine::SqliteSaveStore::Open(file, log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->All().size(), 6u) << "round " << round;
+    }
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SqliteSaveStoreTest, TwoCopiesWritingAtOnceLoseNothing) {
+    constexpr int kKeys = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunCopiesAtOnce(2, [&](int copy) { return WriteKeys(path, copy, kKeys); }));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    auto store = Open();
+    ASSERT_NE(store, nullptr);
+    int missing = 0;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int i = 0; i < kKeys; ++i)
+            if (store->GetInt("Copy" + std::to_string(copy) + "-" + std::to_string(i)) != i) ++missing;
+    EXPECT_EQ(missing, 0) << "of " << 2 * kKeys << " sets";
+    RecordProperty("two_copies_ms", static_cast<int>(ms.count()));
+}
+
+// Root passes every permission check; without these capabilities the file modes apply to it as to
+// a player. Capabilities belong to the thread, so only the test's own thread loses them, and they
+// stay permitted, so they are raised again at the end.
+class FileModesApply {
+public:
+    FileModesApply() {
+        if (::geteuid() != 0) return;
+        _header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &_header, _saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {_saved[0], _saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        _lowered = ::syscall(SYS_capset, &_header, lowered) == 0;
+    }
+    ~FileModesApply() {
+        if (_lowered) ::syscall(SYS_capset, &_header, _saved);
+    }
+    FileModesApply(const FileModesApply&) = delete;
+    FileModesApply& operator=(const FileModesApply&) = delete;
+    // False when running as root and the capabilities could not be dropped.
+    bool active() const { return ::geteuid() != 0 || _lowered; }
+
+private:
+    __user_cap_header_struct _header{};
+    __user_cap_data_struct _saved[2]{};
+    bool _lowered = false;
+};
+
+struct LockedFileCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    mode_t mode;
+    bool opens;  // read-only with its values, else no store
+    const char* logged;
+};
+
+void PrintTo(const LockedFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const LockedFileCase kLockedFiles[] = {
+    {"ReadOnly", [](const std::string& p) { MakeOwnStore(p, 3); }, 0444, true, "cannot be written"},
+    {"ReadOnlyAndDamaged", [](const std::string& p) { WriteFile(p, std::string(5000, 'z')); }, 0444, false,
+     "is damaged"},
+    {"Unreadable", [](const std::string& p) { MakeOwnStore(p, 3); }, 0000, false, "cannot be read"},
+    // A copy on a read-only medium: no log beside it, and none can be made.
+    {"ReadOnlyFolderWithoutLog",
+     [](const std::string& p) {
+         MakeOwnStore(p, 3);
+         fs::remove(p + "-wal");
+         fs::remove(p + "-shm");
+         ::chmod(fs::path(p).parent_path().c_str(), 0555);
+     },
+     0444, true, "cannot be written"},
+};
+
+class LockedFileTest : public SqliteSaveStoreTest, public ::testing::WithParamInterface<LockedFileCase> {};
+
+// A file the player may not write is not damaged: it is read as it is and never moved.
+TEST_P(LockedFileTest, IsNeverMovedAndNotWritten) {
+    const LockedFileCase& c = GetParam();
+    c.make(path);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::string before = ReadFile(path);
+    {
+        FileModesApply modes;
+        ASSERT_TRUE(modes.active());
+        auto store = Open();
+        ASSERT_EQ(LinesContaining(c.logged).size(), 1u);
+        EXPECT_NE(LinesContaining(c.logged)[0].find(path), std::string::npos);
+        if (c.opens) {
+            ASSERT_NE(store, nullptr);
+            EXPECT_TRUE(store->readOnly());
+            EXPECT_EQ(store->All().size(), 3u);
+            EXPECT_EQ(store->GetString("Key0"), std::string(40, 'x'));
+            store->SetInt("Money", 1);
+            store->SetInt("Money", 2);
+            store->DeleteAll();
+            store->SetInt("XP", 4);
+            EXPECT_EQ(store->GetInt("XP"), 4);  // the game goes on with its values
+            EXPECT_EQ(LinesContaining("not saving Money").size(), 1u);
+            EXPECT_EQ(log.Lines().size(), 2u);
+        } else {
+            EXPECT_EQ(store, nullptr);
+            EXPECT_EQ(log.Lines().size(), 1u);
+        }
+    }
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_TRUE(DamagedCopies().empty());
+    EXPECT_EQ(ModeOf(path), c.mode);
+    EXPECT_TRUE(ReadFile(path) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LockedFileTest, ::testing::ValuesIn(kLockedFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteSaveStoreTest, EveryAcknowledgedWriteSurvivesAKill) {
     int fds[2];

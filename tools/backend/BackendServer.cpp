@@ -1,16 +1,21 @@
 #include "BackendServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "BackendApi.h"
 #include "BackendStore.h"
 #include "SamplePromo.h"
+#include "WorkerPool.h"
 
 namespace backend {
 
@@ -20,6 +25,21 @@ constexpr size_t kMaxRequestBytes = 64 * 1024;
 constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
 constexpr int kMaxPromotions = 10000;
 constexpr const char* kJson = "application/json";
+// A client that connects and sends nothing, or stops in the middle of a request or of reading a
+// reply, is dropped after about this long (the library's own defaults hold a worker 5 to 10
+// seconds); the game sends each request at once and reads the reply at once.
+constexpr int kReadTimeoutSeconds = 1;
+constexpr int kWriteTimeoutSeconds = 2;
+constexpr int kKeepAliveSeconds = 1;
+// Each connection has a worker of its own while it lasts; beyond this many at once, new ones wait.
+constexpr std::size_t kMaxWorkers = 128;
+
+// The listening socket: SO_REUSEADDR so that a restart binds at once, but not the library's
+// default SO_REUSEPORT, with which a second server on the same port would share the requests.
+void ListenSocketOptions(socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
 
 std::string Pattern(const std::string& path) {
     std::string out;
@@ -57,6 +77,16 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
+// The library listens with a queue of 5 connections; a burst of clients beyond that (or a few
+// that connect and stay silent while others arrive) has the kernel drop their handshakes, and each
+// dropped one waits a second for its retry. Listening again on the bound socket widens the queue.
+template <typename Base>
+class WideBacklog : public Base {
+public:
+    using Base::Base;
+    bool Widen() { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
+};
+
 }  // namespace
 
 struct BackendServer::Impl {
@@ -64,6 +94,7 @@ struct BackendServer::Impl {
     std::unique_ptr<BackendStore> store;
     std::unique_ptr<BackendApi> api;
     std::unique_ptr<httplib::Server> server;
+    std::function<bool()> widenBacklog;  // on the server, once it is bound
     std::thread thread;
     std::atomic<bool> listenEnded{false};
     int port = 0;
@@ -198,24 +229,43 @@ bool BackendServer::Start(std::string& error) {
     impl.api = std::make_unique<BackendApi>(*impl.store);
     impl.tls = !options.certFile.empty();
     if (impl.tls) {
-        auto server = std::make_unique<httplib::SSLServer>(options.certFile.c_str(), options.keyFile.c_str());
+        auto server = std::make_unique<WideBacklog<httplib::SSLServer>>(options.certFile.c_str(),
+                                                                        options.keyFile.c_str());
         if (!server->is_valid()) return fail("cannot load the certificate or key");
+        impl.widenBacklog = [raw = server.get()] { return raw->Widen(); };
         impl.server = std::move(server);
     } else {
-        impl.server = std::make_unique<httplib::Server>();
+        auto server = std::make_unique<WideBacklog<httplib::Server>>();
+        impl.widenBacklog = [raw = server.get()] { return raw->Widen(); };
+        impl.server = std::move(server);
     }
     impl.server->set_payload_max_length(kMaxRequestBytes);
+    impl.server->set_socket_options(ListenSocketOptions);
+    impl.server->new_task_queue = [] { return new WorkerPool(kMaxWorkers); };
+    impl.server->set_read_timeout(kReadTimeoutSeconds, 0);
+    impl.server->set_write_timeout(kWriteTimeoutSeconds, 0);
+    impl.server->set_keep_alive_timeout(kKeepAliveSeconds);
     impl.server->set_keep_alive_max_count(1000);
     impl.server->set_tcp_nodelay(true);  // headers and body go out in separate writes
     impl.Routes();
 
     int port = options.port;
+    errno = 0;
     if (port == 0) {
         port = impl.server->bind_to_any_port(options.host);
     } else if (!impl.server->bind_to_port(options.host, port)) {
         port = -1;
     }
-    if (port <= 0) return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    if (port <= 0) {
+        const int err = errno;
+        std::string why = err == EADDRINUSE ? "address in use"
+                          : err != 0        ? std::strerror(err)
+                                            : "no such address";
+        return fail("cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why);
+    }
+    if (!impl.widenBacklog())
+        return fail("cannot listen on " + options.host + ":" + std::to_string(port) + ": " +
+                    std::strerror(errno));
     impl.port = port;
     impl.listenEnded = false;
     impl.thread = std::thread([&impl] {

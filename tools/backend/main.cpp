@@ -2,85 +2,106 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "BackendServer.h"
 #include "SamplePromo.h"
+#include "platform/base/DataDir.h"
+
+#ifndef TOLLIVAR_VERSION
+#define TOLLIVAR_VERSION "unknown"
+#endif
 
 namespace {
 
+constexpr const char* kDefaultHost = "127.0.0.1";
+constexpr int kDefaultPort = 8765;
+
 const char* kUsage =
     "usage: tollivar-backend [--host ADDR] [--port N] [--data-dir DIR] [--db FILE] [--promo-dir DIR]\n"
-    "                        [--cert FILE --key FILE]\n"
-    "  --port 0 picks a free port; the first line on stdout is always \"listening on PORT\".\n"
-    "  --data-dir defaults to the folder of --db, else $XDG_DATA_HOME/tollivar-backend; the database\n"
-    "  defaults to DATA-DIR/backend.db. Without --promo-dir, sample promotions are written to\n"
-    "  DATA-DIR/promo and served from there.\n";
-
-std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "tollivar-backend";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "tollivar-backend";
-    }
-    return std::filesystem::temp_directory_path() / "tollivar-backend";
-}
+    "                        [--cert FILE --key FILE] [--help] [--version]\n"
+    "  --host ADDR      address to listen on (default 127.0.0.1)\n"
+    "  --port N         port to listen on, 0 for any free one (default 8765); the first line on\n"
+    "                   stdout is always \"listening on PORT\"\n"
+    "  --data-dir DIR   folder of the database and the sample promotions (default: the folder of\n"
+    "                   --db, else $XDG_DATA_HOME/tollivar/backend, else ~/.local/share/tollivar/backend)\n"
+    "  --db FILE        the database (default DATA-DIR/backend.db)\n"
+    "  --promo-dir DIR  promotions to serve (default: sample promotions written to DATA-DIR/promo)\n"
+    "  --cert, --key    serve https with this certificate and private key (both PEM files)\n"
+    "Exit status: 0 after a stop signal, 1 when it cannot start, 2 for a wrong command line.\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tollivar-backend: %s\n", message.c_str());
     return 1;
 }
 
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "tollivar-backend: %s (see --help)\n", message.c_str());
+    return 2;
+}
+
+// The whole word as a port number, else nothing.
+bool ParsePort(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 65535) return false;
+    port = value;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     backend::BackendOptions options;
-    options.port = 8765;
-    std::filesystem::path dataDir;
+    options.host = kDefaultHost;
+    std::string port = std::to_string(kDefaultPort);
+    std::string dataDirOption;
+    const std::pair<std::string_view, std::string*> valueOptions[] = {
+        {"--host", &options.host},          {"--port", &port},
+        {"--data-dir", &dataDirOption},     {"--db", &options.dbPath},
+        {"--promo-dir", &options.promoDir}, {"--cert", &options.certFile},
+        {"--key", &options.keyFile},
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string flag = argv[i];
+        const std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (i + 1 >= argc) return Fail("missing value after " + flag + "\n" + kUsage);
-        std::string value = argv[++i];
-        if (flag == "--host") {
-            options.host = value;
-        } else if (flag == "--port") {
-            char* end = nullptr;
-            long port = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end || port < 0 || port > 65535) return Fail("bad port " + value);
-            options.port = static_cast<int>(port);
-        } else if (flag == "--data-dir") {
-            dataDir = value;
-        } else if (flag == "--db") {
-            options.dbPath = value;
-        } else if (flag == "--promo-dir") {
-            options.promoDir = value;
-        } else if (flag == "--cert") {
-            options.certFile = value;
-        } else if (flag == "--key") {
-            options.keyFile = value;
-        } else {
-            return Fail("unknown option " + flag + "\n" + kUsage);
+        if (flag == "--version") {
+            std::printf("tollivar-backend %s\n", TOLLIVAR_VERSION);
+            return 0;
         }
+        std::string* value = nullptr;
+        for (const auto& [name, target] : valueOptions)
+            if (flag == name) value = target;
+        if (!value)
+            return UsageError(flag.rfind('-', 0) == 0 ? "unknown option " + flag
+                                                      : "unexpected argument " + flag);
+        if (i + 1 >= argc) return UsageError("missing value after " + flag);
+        *value = argv[++i];
     }
+    if (!ParsePort(port, options.port))
+        return UsageError("--port takes a number from 0 to 65535, not \"" + port + "\"");
+    std::filesystem::path dataDir = dataDirOption;
 
     // Files of one run stay together: beside the database when only that is given.
     if (dataDir.empty() && !options.dbPath.empty()) {
         dataDir = std::filesystem::path(options.dbPath).parent_path();
         if (dataDir.empty()) dataDir = ".";
     }
-    if (dataDir.empty()) dataDir = DefaultDataDir();
-    std::error_code error;
-    bool created = std::filesystem::create_directories(dataDir, error);
-    if (error) return Fail("cannot create " + dataDir.string() + ": " + error.message());
-    if (created) std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
+    // Its own folder inside the game's, so that one rule says where both keep their data.
+    if (dataDir.empty()) dataDir = engine::DefaultBackendDataDir();
+    std::string reason;
+    if (!engine::MakePrivateFolder(dataDir.string(), reason)) return Fail("cannot create " + reason);
     if (options.dbPath.empty()) options.dbPath = (dataDir / "backend.db").string();
+    std::error_code error;
     if (options.promoDir.empty()) {
         options.promoDir = (dataDir / "promo").string();
         if (!backend::SamplePromo::Write(options.promoDir)) return Fail("cannot write " + options.promoDir);
@@ -99,7 +120,6 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     backend::BackendServer server(options);
-    std::string reason;
     if (!server.Start(reason)) return Fail(reason);
     std::printf("listening on %d\n", server.port());
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     bool testMode() const { return _testMode; }
     int shownCount(const std::string& placementId) const;
     const std::optional<std::string>& playing() const { return _playing; }
+    // Game seconds left of the video being shown (0 when none plays), for the front end's countdown.
+    float videoRemaining() const {
+        return _playing ? std::max(0.f, _settings.videoSeconds - _playedSeconds) : 0.f;
+    }
     bool bannerVisible() const { return _bannerVisible; }
     const std::string& bannerPlacement() const { return _bannerPlacement; }
 

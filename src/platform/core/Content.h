@@ -16,6 +16,12 @@
 
 namespace engine {
 
+// One content file as text, named by its path in a content folder ("scenes/S.json").
+struct ContentFile {
+    std::string path;
+    std::string text;
+};
+
 // An object tree from content, flattened in pre-order. References between its objects are node
 // indices, so copies can be made without parsing anything again.
 class Template {
@@ -55,6 +61,11 @@ public:
     static std::shared_ptr<Content> Load(const std::string& directory,
                                          std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);
+    // The same from files given as text (templates/, scenes/ and animations/ paths; others are
+    // ignored), for tools and tests that do not read a folder.
+    static std::shared_ptr<Content> LoadFiles(const std::vector<ContentFile>& files,
+                                              std::shared_ptr<const TypeRegistry> types,
+                                              std::vector<ContentError>& errors);
 
     const TypeRegistry& types() const { return *_types; }
     const std::string& directory() const { return _directory; }

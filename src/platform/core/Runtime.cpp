@@ -4,6 +4,7 @@
 
 #include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
+#include "platform/core/ValueParse.h"
 #include "platform/net/BackgroundDownloader.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/MemorySaveStore.h"
@@ -489,6 +490,12 @@ bool Runtime::CallOperation(Component& target, const std::string& op, const Valu
     const OpInfo* info = target.type().FindOp(op);
     if (!info) {
         _log.Write("No operation " + target.type().name + "." + op);
+        return false;
+    }
+    // A binding is checked against the type it names; a type on the target that replaces the
+    // operation may take another kind of argument.
+    if (info->arg != Value::Kind::None && arg.kind != info->arg) {
+        _log.Write("Wrong " + ArgumentName(target.type().name, op));
         return false;
     }
     Guard([&] { info->call(target, arg); });

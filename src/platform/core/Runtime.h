@@ -61,6 +61,7 @@ public:
     HttpClient& Http() { return *_http; }
     AudioOutput& Audio() { return *_audio; }
     AdService& Ads() { return *_ads; }
+    const AdService& Ads() const { return *_ads; }
     UrlOpener& Urls() { return *_urls; }
     BackgroundDownloader& Downloads() { return *_downloads; }
     engine::Time& time() { return _time; }

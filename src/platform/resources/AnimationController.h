@@ -14,11 +14,29 @@ public:
         std::string name;
         float time = 0.f;  // seconds into the clip
     };
+    // Where a body part of the figure is at one moment of a clip: turned by `angle` degrees
+    // (counter-clockwise, facing right) and moved by (dx, dy) world units. "Root" moves the
+    // whole figure.
+    struct PoseKey {
+        float time = 0.f;
+        float angle = 0.f;
+        float dx = 0.f;
+        float dy = 0.f;
+    };
+    struct PoseTrack {
+        std::string part;
+        std::vector<PoseKey> keys;  // sorted by time
+    };
     struct Clip {
         std::string name;
         float length = 1.f;  // seconds, above 0
         bool loop = false;
         std::vector<Event> events;  // sorted by time
+        std::vector<PoseTrack> poses;
+        // The part's pose `time` seconds into the clip, between its keys (the rest pose when
+        // the clip does not move that part). A looping clip wraps around.
+        PoseKey PoseOf(const std::string& part, float time) const;
+        bool HasPose(const std::string& part) const;
     };
     enum class ParamKind { Bool, Trigger, Int };
     struct Parameter {

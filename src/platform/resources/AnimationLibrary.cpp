@@ -17,11 +17,14 @@
 #include "platform/resources/AnimationLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/base/Files.h"
+#include "platform/base/JsonText.h"
+#include "platform/base/Numbers.h"
 
 namespace engine {
 
@@ -30,6 +33,11 @@ using nlohmann::json;
 namespace {
 
 using Ctl = AnimationController;
+
+// A controller is a few levels deep; the limits keep a bad file from costing stack or time.
+constexpr std::size_t kMaxDepth = 16;
+constexpr std::size_t kMaxEntries = 1024;  // per array: parameters, clips, layers, states, events, ...
+constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
 
 class ControllerParser {
 public:
@@ -66,6 +74,10 @@ private:
             Error(at, key, "expected an array");
             return;
         }
+        if (j[key].size() > kMaxEntries) {
+            Error(at, key, "more than " + std::to_string(kMaxEntries) + " entries");
+            return;
+        }
         const std::string prefix = (at.empty() ? std::string() : at + ".") + key;
         for (std::size_t i = 0; i < j[key].size(); ++i) fn(j[key][i], prefix + "[" + std::to_string(i) + "]");
     }
@@ -80,8 +92,7 @@ private:
 
     bool Number(const json& j, const char* key, const std::string& at, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return Error(at, key, "expected a number");
-        out = j[key].get<float>();
+        if (!FloatFromJson(j[key], out)) return Error(at, key, kExpectedFloat);
         return true;
     }
 
@@ -110,11 +121,10 @@ private:
         } else if (type == "int") {
             p.kind = Ctl::ParamKind::Int;
             if (j.contains("default")) {
-                if (!j["default"].is_number_integer()) {
-                    Error(at, "default", "expected an integer");
+                if (!IntFromJson(j["default"], p.defaultValue)) {
+                    Error(at, "default", kExpectedInt);
                     return;
                 }
-                p.defaultValue = j["default"].get<int>();
             }
         } else if (type == "trigger") {
             p.kind = Ctl::ParamKind::Trigger;
@@ -129,7 +139,7 @@ private:
     void Clip(const json& j, const std::string& at) {
         Ctl::Clip c;
         if (!Name(j, at, c.name)) return;
-        OnlyKeys(j, at, {"name", "length", "loop", "events"});
+        OnlyKeys(j, at, {"name", "length", "loop", "events", "poses"});
         if (_out.FindClip(c.name)) {
             Error(at, "name", "clip \"" + c.name + "\" declared twice");
             return;
@@ -155,7 +165,48 @@ private:
         });
         std::stable_sort(c.events.begin(), c.events.end(),
                          [](const Ctl::Event& a, const Ctl::Event& b) { return a.time < b.time; });
+        Poses(j, at, c);
         _out.clips.push_back(std::move(c));
+    }
+
+    // "poses": {"ArmR": [[time, angle], [time, angle, dx, dy], ...], ...}
+    void Poses(const json& j, const std::string& at, Ctl::Clip& c) {
+        if (!j.contains("poses")) return;
+        const json& poses = j["poses"];
+        if (!poses.is_object()) {
+            Error(at, "poses", "expected an object of body parts");
+            return;
+        }
+        for (const auto& [part, keys] : poses.items()) {
+            const std::string pat = at + ".poses." + part;
+            if (!keys.is_array() || keys.empty()) {
+                Error(pat, "", "expected a non-empty array of [time, angle, dx, dy] keys");
+                continue;
+            }
+            Ctl::PoseTrack track{part, {}};
+            for (const json& k : keys) {
+                bool numbers = k.is_array() && (k.size() == 2 || k.size() == 4);
+                for (const json& v : k) numbers = numbers && v.is_number();
+                if (!numbers) {
+                    Error(pat, "", "a key is [time, angle] or [time, angle, dx, dy] in numbers");
+                    break;
+                }
+                Ctl::PoseKey key{k[0].get<float>(), k[1].get<float>(), 0.f, 0.f};
+                if (k.size() == 4) {
+                    key.dx = k[2].get<float>();
+                    key.dy = k[3].get<float>();
+                }
+                if (!std::isfinite(key.time) || !std::isfinite(key.angle) || !std::isfinite(key.dx) ||
+                    !std::isfinite(key.dy) || key.time < 0.f || key.time > c.length) {
+                    Error(pat, "", "a key's numbers must be finite and its time within the clip");
+                    break;
+                }
+                track.keys.push_back(key);
+            }
+            std::stable_sort(track.keys.begin(), track.keys.end(),
+                             [](const Ctl::PoseKey& a, const Ctl::PoseKey& b) { return a.time < b.time; });
+            c.poses.push_back(std::move(track));
+        }
     }
 
     int StateIndex(const Ctl::Layer& layer, const json& j, const std::string& at, const char* field) {
@@ -217,6 +268,8 @@ private:
             ok = Error(at, "from", "expected a state, an array of states or \"any\"");
         } else if (j["from"] == "any") {
             // empty: any state
+        } else if (j["from"].is_array() && j["from"].size() > kMaxEntries) {
+            ok = Error(at, "from", "more than " + std::to_string(kMaxEntries) + " states");
         } else if (j["from"].is_array()) {
             for (const auto& f : j["from"]) {
                 const int s = StateIndex(layer, f, at, "from");
@@ -282,9 +335,8 @@ private:
                 int found = 0;
                 for (const auto& [key, test] : kTests) {
                     if (!j.contains(key)) continue;
-                    if (!j[key].is_number_integer()) return Error(at, key, "expected an integer");
+                    if (!IntFromJson(j[key], out.value)) return Error(at, key, kExpectedInt);
                     out.test = test;
-                    out.value = j[key].get<int>();
                     ++found;
                 }
                 if (found != 1)
@@ -305,18 +357,24 @@ private:
 }  // namespace
 
 void AnimationLibrary::LoadDirectory(const std::string& directory, std::vector<ContentError>& errors) {
-    for (const auto& f : SortedFiles(directory, ".json"))
+    for (const auto& f : SortedFiles(directory, ".json")) {
+        std::error_code ec;
+        if (std::filesystem::file_size(f, ec) > kMaxFileBytes) {
+            errors.push_back({"animations/" + f.filename().string(), "", "",
+                              "larger than " + std::to_string(kMaxFileBytes) + " bytes"});
+            continue;
+        }
         LoadText(f.stem().string(), ReadTextFile(f), "animations/" + f.filename().string(), errors);
+    }
 }
 
 const AnimationController* AnimationLibrary::LoadText(const std::string& name, const std::string& text,
                                                       const std::string& file,
                                                       std::vector<ContentError>& errors) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", "", std::string("not valid JSON: ") + e.what()});
+    JsonProblem problem;
+    if (!ParseJsonText(text, kMaxDepth, doc, problem)) {
+        errors.push_back({file, problem.where, problem.key, problem.message});
         return nullptr;
     }
     auto ctl = std::make_unique<AnimationController>();

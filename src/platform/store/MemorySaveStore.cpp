@@ -10,6 +10,11 @@ const SaveStore::Entry* MemorySaveStore::Find(const std::string& key, Type type)
     return &it->second;
 }
 
+const SaveStore::Entry* MemorySaveStore::Lookup(const std::string& key) const {
+    auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : &it->second;
+}
+
 int MemorySaveStore::GetInt(const std::string& key) const {
     const Entry* entry = Find(key, Type::Int);
     return entry ? entry->i : 0;

@@ -25,6 +25,8 @@ public:
 
     // Stores the entry as it is, replacing whatever the key held.
     void Put(Entry entry);
+    // The entry under key, of any type; null when absent.
+    const Entry* Lookup(const std::string& key) const;
 
 private:
     // The entry under key when it holds a value of this type, else null.

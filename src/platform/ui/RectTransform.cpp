@@ -116,6 +116,21 @@ GameObject* RectTransform::TopTargetAt(const Runtime& runtime, const Vec3& point
     return top;
 }
 
+std::vector<GameObject*> RectTransform::InDrawOrder(const Runtime& runtime) {
+    const std::vector<GameObject*> roots = runtime.Roots();
+    std::vector<std::pair<DrawKey, GameObject*>> keyed;
+    for (const auto& owned : runtime.objects()) {
+        GameObject& o = *owned;
+        if (o.destroyed() || !o.activeInHierarchy() || !o.GetComponent<RectTransform>()) continue;
+        keyed.emplace_back(DrawKeyOf(o, roots), &o);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<GameObject*> out;
+    out.reserve(keyed.size());
+    for (auto& [key, o] : keyed) out.push_back(o);
+    return out;
+}
+
 void RectTransform::CheckContent(const Content& content, std::vector<ContentError>& errors) {
     for (const std::string& name : content.TemplateNames())
         CheckTemplate(*content.FindTemplate(name), false, errors);

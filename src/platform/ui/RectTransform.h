@@ -47,6 +47,8 @@ public:
     // The active object whose enabled image is drawn topmost at a canvas point: the one a tap
     // there reaches. Null when no image is hit.
     static GameObject* TopTargetAt(const Runtime& runtime, const Vec3& point);
+    // Every active UI object (one with a rect) in the order it is drawn, back to front.
+    static std::vector<GameObject*> InDrawOrder(const Runtime& runtime);
 
     // Every UI object of the content whose rect leaves the canvas, as content errors.
     static void CheckContent(const Content& content, std::vector<ContentError>& errors);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/ScenarioRunner.h"
+
+namespace engine {
+class Content;
+class Runtime;
+struct Services;
+}  // namespace engine
+
+namespace game {
+
+// A runtime of the game on its data folder: the given services, the save store of that folder
+// (SQLite), an HTTP client and download clients on libcurl where none are given, and the run's
+// settings (data folder, backend URL, ad game id). The caller holds the folder's lock.
+std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
+                                                 engine::Services services, const RunnerOptions& options,
+                                                 const std::string& dataDir);
+
+}  // namespace game

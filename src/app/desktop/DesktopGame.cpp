@@ -1,0 +1,386 @@
+#include "app/desktop/DesktopGame.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "app/desktop/KeyMap.h"
+#include "app/desktop/PointerInput.h"
+#include "platform/ads/LocalAdService.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/images/ImageCodec.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/SceneDrawer.h"
+#include "platform/render/SdlPainter.h"
+#include "platform/ui/Button.h"
+
+namespace game {
+
+namespace {
+
+constexpr float MaxFrameTime = 0.1f;
+constexpr double FallbackFrameSeconds = 1.0 / 60.0;
+
+// The controller's buttons as keyboard keys, so one table says what every input does.
+const char* ControllerKey(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "Left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "Right";
+        case SDL_CONTROLLER_BUTTON_A:
+            return "Space";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "J";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "S";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "1";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "H";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "M";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "Escape";
+        default:
+            return nullptr;
+    }
+}
+
+engine::Button* UsableButton(engine::Runtime& runtime, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        if (auto* o = runtime.Find(name))
+            if (auto* b = o->GetComponent<engine::Button>(); b && b->Usable()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+struct DesktopGame::Impl {
+    engine::Runtime& runtime;
+    DesktopOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool vsync = false;
+    bool focused = true;
+    bool quit = false;
+    std::unique_ptr<engine::SdlPainter> painter;
+    std::unique_ptr<engine::SceneDrawer> drawer;
+    PointerInput pointer;
+    // Keys whose press worked a button, so their release releases that button.
+    std::map<std::string, engine::ObjectRef> heldControls;
+    std::vector<SDL_GameController*> controllers;
+
+    Impl(engine::Runtime& r, DesktopOptions o) : runtime(r), options(std::move(o)), pointer(r) {}
+
+    ~Impl() {
+        drawer.reset();
+        painter.reset();
+        for (auto* c : controllers) SDL_GameControllerClose(c);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    void Open() {
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("Tollivar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, flags);
+        if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath);
+        drawer = std::make_unique<engine::SceneDrawer>(*painter);
+        Resized();
+        SDL_StartTextInput();
+    }
+
+    void Resized() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        painter->SetViewport(engine::Canvas::Fit(w, h));
+    }
+
+    // Window pixels to canvas pixels with y up, as the UI rects are.
+    bool ToCanvas(float wx, float wy, float& cx, float& cy) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        const float sx = ww > 0 ? static_cast<float>(ow) / ww : 1.f;
+        const float sy = wh > 0 ? static_cast<float>(oh) / wh : 1.f;
+        if (!engine::Canvas::ToCanvas(painter->viewport(), wx * sx, wy * sy, cx, cy)) return false;
+        cy = engine::Canvas::Height - cy;
+        return true;
+    }
+
+    void Key(const std::string& name, bool down, bool repeat) {
+        const KeyAction action = KeyMap::Lookup(name);
+        switch (action.kind) {
+            case KeyAction::Kind::HeldKey:
+                runtime.input().SetKey(action.heldKey, down);
+                break;
+            case KeyAction::Kind::Control:
+                if (repeat) break;
+                runtime.Guard([&] {
+                    if (down) {
+                        if (auto* b = UsableButton(runtime, action.controls)) {
+                            heldControls[name] = b->gameObject().ref();
+                            b->Press();
+                            b->Click();
+                        }
+                    } else if (auto it = heldControls.find(name); it != heldControls.end()) {
+                        if (auto* o = it->second.get())
+                            if (auto* b = o->GetComponent<engine::Button>()) b->Release();
+                        heldControls.erase(it);
+                    }
+                });
+                break;
+            case KeyAction::Kind::ToggleFullscreen:
+                if (down && !repeat) {
+                    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    Resized();
+                }
+                break;
+            case KeyAction::Kind::None:
+                break;
+        }
+    }
+
+    // A press or release of the pointer at a canvas point. While the ad placeholder plays it takes
+    // every tap: its skip control ends the video as skipped.
+    void Tap(bool down, bool inside, float cx, float cy) {
+        if (auto* ads = dynamic_cast<engine::LocalAdService*>(&runtime.Ads()); ads && ads->playing()) {
+            if (!down && inside && engine::SceneDrawer::InAdSkip(cx, cy))
+                ads->EndVideo(engine::ShowResult::Skipped);
+            return;
+        }
+        if (down) {
+            if (inside) pointer.Down(cx, cy);
+        } else {
+            pointer.Up(inside ? cx : -1.f, inside ? cy : -1.f);
+        }
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    focused = false;
+                    runtime.input().ReleaseAll();  // a key released while away must not stay held
+                    runtime.Audio().Pause(true);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focused = true;
+                    runtime.Audio().Pause(false);
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Resized();
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (pointer.editing()) {
+                    // An open text field takes the keyboard: no running while typing a name.
+                    if (down && e.key.keysym.sym == SDLK_BACKSPACE) pointer.Backspace();
+                    if (down && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                        pointer.Return();
+                    break;
+                }
+                Key(SDL_GetKeyName(e.key.keysym.sym), down, e.key.repeat != 0);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                pointer.Text(e.text.text);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                float cx = 0, cy = 0;
+                const bool inside =
+                    ToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y), cx, cy);
+                Tap(e.type == SDL_MOUSEBUTTONDOWN, inside, cx, cy);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window, &ww, &wh);
+                float cx = 0, cy = 0;
+                const bool inside = ToCanvas(e.tfinger.x * ww, e.tfinger.y * wh, cx, cy);
+                Tap(e.type == SDL_FINGERDOWN, inside, cx, cy);
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) controllers.push_back(c);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (const char* key = ControllerKey(e.cbutton.button))
+                    Key(key, e.type == SDL_CONTROLLERBUTTONDOWN, false);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void Draw() {
+        drawer->Draw(runtime, pointer.editing(), pointer.editText());
+        SDL_RenderPresent(renderer);
+    }
+
+    void Poll() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+
+    int Loop() {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        runtime.FlushSceneLoad();
+        while (!quit && !runtime.quitRequested()) {
+            const auto frameStart = Clock::now();
+            Poll();
+            const float real = std::chrono::duration<float>(frameStart - last).count();
+            last = frameStart;
+            // Away from the window the game stands still, as a phone game does in the background.
+            if (focused) runtime.Step(std::clamp(real, 0.f, MaxFrameTime));
+            runtime.Audio().Pump();
+            Draw();
+            if (!vsync || !focused) {
+                const auto budget = std::chrono::duration<double>(FallbackFrameSeconds);
+                const auto spent = Clock::now() - frameStart;
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            }
+        }
+        return 0;
+    }
+};
+
+DesktopGame::DesktopGame(engine::Runtime& runtime, DesktopOptions options)
+    : _impl(std::make_unique<Impl>(runtime, std::move(options))) {}
+
+DesktopGame::~DesktopGame() = default;
+
+int DesktopGame::Run() {
+    try {
+        _impl->Open();
+    } catch (const std::exception& e) {
+        std::cerr << "tollivar: " << e.what() << "\n"
+                  << "tollivar: no display? Run under xvfb-run, or use --screenshot FILE or --headless.\n";
+        return 1;
+    }
+    return _impl->Loop();
+}
+
+bool DesktopGame::Open(std::string& error) {
+    try {
+        _impl->Open();
+        _impl->runtime.FlushSceneLoad();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+bool DesktopGame::Present() {
+    _impl->Poll();
+    _impl->runtime.Audio().Pump();
+    _impl->Draw();
+    return !_impl->quit;
+}
+
+bool DesktopGame::Frame(float dt) {
+    _impl->Poll();
+    if (_impl->focused) _impl->runtime.Step(dt);
+    _impl->runtime.Audio().Pump();
+    _impl->Draw();
+    return !_impl->quit;
+}
+
+void DesktopGame::CanvasToWindow(float canvasX, float canvasY, int& windowX, int& windowY) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(_impl->window, &ww, &wh);
+    SDL_GetRendererOutputSize(_impl->renderer, &ow, &oh);
+    const engine::Viewport& v = _impl->painter->viewport();
+    const float px = v.x + canvasX * v.scale;
+    const float py = v.y + (engine::Canvas::Height - canvasY) * v.scale;
+    windowX = static_cast<int>(std::lround(px * (ow > 0 ? static_cast<float>(ww) / ow : 1.f)));
+    windowY = static_cast<int>(std::lround(py * (oh > 0 ? static_cast<float>(wh) / oh : 1.f)));
+}
+
+bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions& options,
+                            const std::string& file, std::string& error) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) {
+        error = std::string("cannot make a surface: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    bool ok = false;
+    if (!renderer) {
+        error = std::string("cannot make a renderer: ") + SDL_GetError();
+    } else {
+        try {
+            engine::SdlPainter painter(renderer, options.fontPath);
+            painter.SetViewport(engine::Canvas::Fit(options.width, options.height));
+            engine::SceneDrawer drawer(painter);
+            drawer.Draw(runtime, nullptr, {});
+            SDL_RenderPresent(renderer);
+            engine::RgbaImage image;
+            image.width = surface->w;
+            image.height = surface->h;
+            image.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h * 4);
+            SDL_LockSurface(surface);
+            for (int y = 0; y < surface->h; ++y)
+                std::memcpy(
+                    image.pixels.data() + static_cast<std::size_t>(y) * surface->w * 4,
+                    static_cast<const Uint8*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                    static_cast<std::size_t>(surface->w) * 4);
+            SDL_UnlockSurface(surface);
+            std::string png;
+            if (engine::ImageCodec::EncodePng(image, png, error)) {
+                // Written beside and renamed, so a reader never sees half a picture.
+                const std::string part = file + ".part";
+                std::ofstream out(part, std::ios::binary | std::ios::trunc);
+                out.write(png.data(), static_cast<std::streamsize>(png.size()));
+                out.close();
+                ok = static_cast<bool>(out) && std::rename(part.c_str(), file.c_str()) == 0;
+                if (!ok) {
+                    error = "cannot write " + file;
+                    std::remove(part.c_str());
+                }
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace game

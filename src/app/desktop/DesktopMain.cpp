@@ -1,0 +1,125 @@
+#include "app/desktop/DesktopMain.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/RuntimeSetup.h"
+#include "app/desktop/DesktopGame.h"
+#include "app/desktop/MixerAudioOutput.h"
+#include "platform/ads/LocalAdService.h"
+#include "platform/base/DataDir.h"
+#include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
+#include "platform/urls/RecordingUrlOpener.h"
+#include "platform/urls/SystemUrlOpener.h"
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A screenshot never touches the player's saved game: it runs on a fresh folder of its own.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "tollivar-shot-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+void ShowInWindow(RunnerOptions& options) {
+    // The window opens with the run's first frame, on the runner's runtime; a run without a
+    // display goes on unseen rather than failing its checks.
+    struct Window {
+        std::unique_ptr<DesktopGame> game;
+        bool failed = false;
+    };
+    auto window = std::make_shared<Window>();
+    options.afterFrame = [window](engine::Runtime& runtime) {
+        if (window->failed) return;
+        if (!window->game) {
+            window->game = std::make_unique<DesktopGame>(runtime, DesktopOptions{});
+            std::string error;
+            if (!window->game->Open(error)) {
+                std::cerr << "tollivar: no window (" << error << "); the script runs on unseen\n";
+                window->game.reset();
+                window->failed = true;
+                return;
+            }
+        }
+        window->game->Present();
+    };
+}
+
+void AddScreenshots(RunnerOptions& options) {
+    options.screenshot = [](engine::Runtime& runtime, const std::string& file, std::string& error) {
+        return DesktopGame::RenderPng(runtime, DesktopOptions{}, file, error);
+    };
+}
+
+int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content) {
+    const bool screenshot = cl.action == CommandLine::Action::Screenshot;
+    ScratchFolder scratch;
+    std::string dataDir = cl.runner.dataDir;
+    if (dataDir.empty()) dataDir = screenshot ? scratch.path : engine::DefaultDataDir();
+    if (dataDir.empty()) {
+        std::cerr
+            << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set; use --data-dir\n";
+        return 1;
+    }
+    std::string reason;
+    auto lock = engine::DataDirLock::Acquire(dataDir, reason);
+    if (!lock) {
+        std::cerr << "tollivar: " << reason << "\n";
+        return 1;
+    }
+    if (!content->FindScene(cl.scene)) {
+        std::cerr << "tollivar: no scene " << cl.scene << "\n";
+        return 2;
+    }
+
+    engine::Services services;
+    services.ads = std::make_unique<engine::LocalAdService>();
+    if (screenshot) {
+        services.urls = std::make_unique<engine::RecordingUrlOpener>();
+    } else {
+        services.urls = std::make_unique<engine::SystemUrlOpener>();
+        try {
+            services.audio = std::make_unique<MixerAudioOutput>(content->clips());
+        } catch (const std::exception& e) {
+            // The game is playable without sound; it says so once.
+            std::cerr << "tollivar: " << e.what() << "; playing without sound\n";
+        }
+    }
+    auto runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir);
+    runtime->LoadScene(cl.scene);
+    runtime->FlushSceneLoad();
+
+    DesktopOptions options;
+    options.width = cl.windowWidth;
+    options.height = cl.windowHeight;
+    options.fullscreen = cl.fullscreen;
+    if (screenshot) {
+        std::string error;
+        for (long i = 0; i < cl.frames; ++i) runtime->Step(1.f / 60.f);
+        if (!DesktopGame::RenderPng(*runtime, options, cl.screenshot, error)) {
+            std::cerr << "tollivar: screenshot: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    DesktopGame game(*runtime, options);
+    return game.Run();
+}
+
+}  // namespace game

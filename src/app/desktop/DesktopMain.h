@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+namespace engine {
+class Content;
+}
+
+namespace game {
+
+struct CommandLine;
+struct RunnerOptions;
+
+// `tollivar` without --headless: the game in a window, or one offscreen screenshot. The exit code.
+int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content);
+// A scripted run shown in the window: every frame the runner steps is drawn there.
+void ShowInWindow(RunnerOptions& options);
+// `screenshot FILE` in scripts: the current frame rendered offscreen to a PNG.
+void AddScreenshots(RunnerOptions& options);
+
+}  // namespace game

@@ -1,0 +1,143 @@
+#include "app/desktop/MixerAudioOutput.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/synth/ClipLibrary.h"
+#include "platform/synth/Synthesizer.h"
+
+namespace game {
+
+namespace {
+
+constexpr int SampleRate = 44100;
+constexpr int MusicChannel = 0;
+constexpr int Channels = 16;
+
+int MixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+struct MixerAudioOutput::Clip {
+    std::vector<std::int16_t> pcm;
+    Mix_Chunk* chunk = nullptr;
+    bool loops = false;
+    ~Clip() {
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
+
+MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(clips) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw std::runtime_error(std::string("no audio: ") + SDL_GetError());
+    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw std::runtime_error(std::string("no audio device: ") + Mix_GetError());
+    }
+    Mix_AllocateChannels(Channels);
+    Mix_ReserveChannels(1);  // the music channel never takes an effect
+    SetVolumes(_musicVolume, _soundVolume);
+    std::vector<std::string> names = _clips.Names();
+    _worker = std::thread([this, names] {
+        for (const std::string& name : names) {
+            if (_stop) return;
+            const engine::SynthClip* clip = _clips.Find(name);
+            if (!clip) continue;
+            auto out = std::make_unique<Clip>();
+            // Mono samples in [-1, 1] to the device's 16-bit stereo.
+            const std::vector<float> mono = engine::Synthesize(*clip, SampleRate);
+            out->pcm.resize(mono.size() * 2);
+            for (std::size_t i = 0; i < mono.size(); ++i) {
+                const auto s =
+                    static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+                out->pcm[2 * i] = s;
+                out->pcm[2 * i + 1] = s;
+            }
+            out->loops = clip->loop;
+            std::lock_guard lock(_mutex);
+            _ready[name] = std::move(out);
+        }
+    });
+}
+
+MixerAudioOutput::~MixerAudioOutput() {
+    _stop = true;
+    if (_worker.joinable()) _worker.join();
+    Mix_HaltChannel(-1);
+    _ready.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerAudioOutput::Ready(const std::string& name, bool& loops) {
+    std::lock_guard lock(_mutex);
+    auto it = _ready.find(name);
+    if (it == _ready.end()) return nullptr;
+    Clip& clip = *it->second;
+    if (!clip.chunk && !clip.pcm.empty())
+        clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.pcm.data()),
+                                       static_cast<Uint32>(clip.pcm.size() * sizeof(std::int16_t)));
+    loops = clip.loops;
+    return clip.chunk;
+}
+
+void MixerAudioOutput::StartMusic(Mix_Chunk* chunk) {
+    Mix_PlayChannel(MusicChannel, chunk, -1);
+    Mix_Volume(MusicChannel, MixVolume(_musicVolume));
+}
+
+void MixerAudioOutput::Play(const std::string& clip, const std::string&) {
+    const engine::SynthClip* description = _clips.Find(clip);
+    if (!description) return;
+    if (description->loop) {
+        if (clip == _playingMusic) return;  // the same soundtrack again goes on playing
+        bool loops = false;
+        if (Mix_Chunk* chunk = Ready(clip, loops)) {
+            StartMusic(chunk);
+            _playingMusic = clip;
+            _pendingMusic.clear();
+        } else {
+            Mix_HaltChannel(MusicChannel);
+            _playingMusic.clear();
+            _pendingMusic = clip;
+        }
+        return;
+    }
+    bool loops = false;
+    if (Mix_Chunk* chunk = Ready(clip, loops)) {
+        const int channel = Mix_PlayChannel(-1, chunk, 0);
+        if (channel >= 0) Mix_Volume(channel, MixVolume(_soundVolume));
+    }
+}
+
+void MixerAudioOutput::Pump() {
+    if (_pendingMusic.empty()) return;
+    bool loops = false;
+    if (Mix_Chunk* chunk = Ready(_pendingMusic, loops)) {
+        StartMusic(chunk);
+        _playingMusic = _pendingMusic;
+        _pendingMusic.clear();
+    }
+}
+
+void MixerAudioOutput::Pause(bool paused) {
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+void MixerAudioOutput::SetVolumes(float music, float sound) {
+    _musicVolume = music;
+    _soundVolume = sound;
+    Mix_Volume(MusicChannel, MixVolume(music));
+    for (int c = 1; c < Channels; ++c) Mix_Volume(c, MixVolume(sound));
+}
+
+}  // namespace game

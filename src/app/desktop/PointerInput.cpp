@@ -1,0 +1,97 @@
+#include "app/desktop/PointerInput.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Toggle.h"
+
+namespace game {
+
+namespace {
+
+bool IsControl(const engine::GameObject& o) {
+    return o.GetComponent<engine::Button>() || o.GetComponent<engine::Toggle>() ||
+           o.GetComponent<engine::InputField>();
+}
+
+}  // namespace
+
+engine::GameObject* PointerInput::ControlAt(float x, float y) const {
+    // A tap lands on the topmost thing drawn there that takes taps: a control, or an image that
+    // covers what is below it. From an image it goes to the nearest control above it in the
+    // hierarchy (a button's icon belongs to the button); labels take no taps.
+    const engine::Vec3 point{x, y, 0.f};
+    engine::GameObject* top = nullptr;
+    for (engine::GameObject* o : engine::RectTransform::InDrawOrder(_runtime)) {
+        if (!o->GetComponent<engine::RectTransform>()->screenRect().Contains(point)) continue;
+        const auto* image = o->GetComponent<engine::Image>();
+        if (IsControl(*o) || (image && image->enabled && image->raycastTarget)) top = o;
+    }
+    for (engine::GameObject* o = top; o; o = o->parent())
+        if (IsControl(*o)) return o;
+    return nullptr;
+}
+
+void PointerInput::Down(float x, float y) {
+    engine::GameObject* target = ControlAt(x, y);
+    if (_editing && _editing.get() != target) EndEdit();
+    _pressed = target ? target->ref() : engine::ObjectRef{};
+    if (!target) return;
+    _runtime.Guard([&] {
+        if (auto* b = target->GetComponent<engine::Button>()) b->Press();
+    });
+}
+
+void PointerInput::Up(float x, float y) {
+    engine::GameObject* pressed = _pressed.get();
+    _pressed = {};
+    if (!pressed) return;
+    const bool over = ControlAt(x, y) == pressed;
+    _runtime.Guard([&] {
+        if (auto* b = pressed->GetComponent<engine::Button>()) {
+            b->Release();
+            if (over) b->Click();
+        }
+        if (!over) return;
+        if (auto* t = pressed->GetComponent<engine::Toggle>()) t->SetAsPlayer(!t->isOn);
+        if (auto* f = pressed->GetComponent<engine::InputField>(); f && f->interactable && !_editing) {
+            _editing = pressed->ref();
+            _editText = f->text;
+        }
+    });
+}
+
+void PointerInput::Text(const std::string& utf8) {
+    if (_editing) _editText += utf8;
+}
+
+void PointerInput::Backspace() {
+    if (_editing) PopUtf8(_editText);
+}
+
+void PointerInput::Return() {
+    if (_editing) EndEdit();
+}
+
+void PointerInput::EndEdit() {
+    engine::GameObject* field = _editing.get();
+    _editing = {};
+    if (!field) return;
+    _runtime.Guard([&] {
+        if (auto* f = field->GetComponent<engine::InputField>()) f->TypeAsPlayer(_editText);
+    });
+    _editText.clear();
+}
+
+void PopUtf8(std::string& text) {
+    if (text.empty()) return;
+    std::size_t i = text.size() - 1;
+    // Continuation bytes are 10xxxxxx; step back to the lead byte.
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    text.erase(i);
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Ref.h"
+
+namespace engine {
+class Runtime;
+class GameObject;
+}  // namespace engine
+
+namespace game {
+
+// Taps and typing on the UI, in canvas pixels (origin bottom left, y up, as the UI rects are):
+// a press works the control under the pointer, a release over the same control clicks it, and a
+// tapped input field takes the typed text until Return or a tap elsewhere ends the edit.
+class PointerInput {
+public:
+    explicit PointerInput(engine::Runtime& runtime) : _runtime(runtime) {}
+
+    void Down(float x, float y);
+    void Up(float x, float y);
+    // Typing into the focused input field (UTF-8).
+    void Text(const std::string& utf8);
+    void Backspace();
+    void Return();
+
+    // The field being edited and its text so far, for the caret.
+    engine::GameObject* editing() const { return _editing.get(); }
+    const std::string& editText() const { return _editText; }
+
+private:
+    engine::GameObject* ControlAt(float x, float y) const;
+    void EndEdit();
+
+    engine::Runtime& _runtime;
+    engine::ObjectRef _pressed;
+    engine::ObjectRef _editing;
+    std::string _editText;
+};
+
+// Removes the last UTF-8 character of text (not just its last byte).
+void PopUtf8(std::string& text);
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Math.h"
+
+namespace engine {
+
+struct PaintPoint {
+    float x = 0.f;
+    float y = 0.f;
+};
+
+// What the scene and UI drawing needs from a back end, in canvas pixels (origin top left, y down).
+// The SDL back end draws into a window or an offscreen surface; tests can record the calls.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void Clear(const Color& color) = 0;
+    virtual void FillRect(float x, float y, float w, float h, const Color& color) = 0;
+    // A convex or concave simple polygon, filled as a triangle fan from its first point.
+    virtual void FillPolygon(const std::vector<PaintPoint>& points, const Color& color) = 0;
+    // One or more lines of UTF-8 text; '\n' breaks lines. align: 0 left, 1 centre, 2 right, inside
+    // the box [x, x+w]; the block is centred vertically in [y, y+h].
+    virtual void DrawText(const std::string& text, float x, float y, float w, float h, float size,
+                          const Color& color, int align) = 0;
+    // Pixels of text at that size, for layout (carets, wrapping).
+    virtual float TextWidth(const std::string& text, float size) = 0;
+};
+
+// A filled circle as a polygon with enough segments to look round at that radius.
+std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius);
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/render/Painter.h"
+
+namespace engine {
+
+class Runtime;
+class GameObject;
+struct Sprite;
+class CharacterRig;
+
+// Draws one frame of a runtime: the world through its camera (sprite renderers, rigged figures),
+// then the UI from the rects in the content, in their draw order.
+class SceneDrawer {
+public:
+    explicit SceneDrawer(Painter& painter) : _painter(painter) {}
+
+    // editing: the input field being typed into (drawn with editText and a caret), or null.
+    void Draw(const Runtime& runtime, const GameObject* editing, const std::string& editText);
+
+    // The skip control of the ad placeholder, in canvas pixels with y up like the UI rects.
+    static constexpr float AdSkipX = 1040.f, AdSkipY = 40.f, AdSkipW = 200.f, AdSkipH = 64.f;
+    static bool InAdSkip(float x, float y) {
+        return x >= AdSkipX && x <= AdSkipX + AdSkipW && y >= AdSkipY && y <= AdSkipY + AdSkipH;
+    }
+
+    // A sprite with its pivot at (x, y) canvas pixels, one sprite unit being `scale` pixels,
+    // rotated by `degrees` counter-clockwise, mirrored when flipX.
+    void DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
+                    const Color& tint);
+
+private:
+    // The camera's view: the world point at the canvas centre and the pixels per world unit.
+    struct View {
+        Vec3 centre;
+        float pixelsPerUnit = 60.f;
+        // A world point on the canvas; parallax below 1 lags behind the camera (distant layers).
+        PaintPoint ToCanvas(float x, float y, float parallax = 1.f) const {
+            return {640.f + (x - centre.x * parallax) * pixelsPerUnit,
+                    360.f - (y - centre.y * parallax) * pixelsPerUnit};
+        }
+    };
+    void DrawWorld(const Runtime& runtime);
+    void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
+    void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
+    // The local ad service's video and banner, above everything.
+    void DrawAds(const Runtime& runtime);
+
+    Painter& _painter;
+};
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#include "platform/render/SdlPainter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t MaxCachedLines = 512;
+
+SDL_Color ToSdl(const Color& c) {
+    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+struct SdlPainter::Font {
+    TTF_Font* font = nullptr;
+    ~Font() {
+        if (font) TTF_CloseFont(font);
+    }
+};
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath)
+    : _renderer(renderer), _fontPath(fontPath) {
+    // Counted by SDL_ttf: every painter starts and ends its own use.
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    FontAt(24);  // fails here, at start, when the font is missing
+}
+
+SdlPainter::~SdlPainter() {
+    for (auto& [key, cached] : _lines)
+        if (cached.line.texture) SDL_DestroyTexture(cached.line.texture);
+    _fonts.clear();
+    TTF_Quit();
+}
+
+SdlPainter::Font& SdlPainter::FontAt(int pixelSize) {
+    auto it = _fonts.find(pixelSize);
+    if (it != _fonts.end()) return *it->second;
+    auto font = std::make_unique<Font>();
+    font->font = TTF_OpenFont(_fontPath.c_str(), pixelSize);
+    if (!font->font) throw std::runtime_error("cannot open font " + _fontPath + ": " + TTF_GetError());
+    return *_fonts.emplace(pixelSize, std::move(font)).first->second;
+}
+
+const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSize) {
+    const std::string key = std::to_string(pixelSize) + '\x1f' + line;
+    auto it = _lines.find(key);
+    if (it != _lines.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second.position);
+        return it->second.line;
+    }
+    Line out;
+    if (!line.empty()) {
+        // Rendered white; the colour is applied as a modulation, so one texture serves every colour.
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended(FontAt(pixelSize).font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        if (surface) {
+            out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+            out.width = surface->w;
+            out.height = surface->h;
+            SDL_FreeSurface(surface);
+        }
+    }
+    if (_lines.size() >= MaxCachedLines) {
+        auto& oldest = _lines.at(_lru.back());
+        if (oldest.line.texture) SDL_DestroyTexture(oldest.line.texture);
+        _lines.erase(_lru.back());
+        _lru.pop_back();
+    }
+    _lru.push_front(key);
+    return _lines.emplace(key, Cached{out, _lru.begin()}).first->second.line;
+}
+
+void SdlPainter::Clear(const Color& color) {
+    const SDL_Color c = ToSdl(color);
+    SDL_RenderSetViewport(_renderer, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    const bool letterboxed = _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
+    // The bars black, the canvas in the colour; one clear when the canvas fills the target.
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        const SDL_Rect area{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(_renderer, &area);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+    }
+}
+
+void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color) {
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    const float s = _viewport.scale;
+    const SDL_FRect r{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
+    // Opaque fills need no blending, which the software renderer does pixel by pixel.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(_renderer, &r);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlPainter::FillPolygon(const std::vector<PaintPoint>& points, const Color& color) {
+    if (points.size() < 3) return;
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    const float s = _viewport.scale;
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(points.size());
+    for (const auto& p : points)
+        vertices.push_back(SDL_Vertex{{_viewport.x + p.x * s, _viewport.y + p.y * s}, c, {0.f, 0.f}});
+    std::vector<int> indices;
+    indices.reserve((points.size() - 2) * 3);
+    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
+        indices.push_back(0);
+        indices.push_back(i);
+        indices.push_back(i + 1);
+    }
+    SDL_RenderGeometry(_renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void SdlPainter::DrawText(const std::string& text, float x, float y, float w, float h, float size,
+                          const Color& color, int align) {
+    const SDL_Color c = ToSdl(color);
+    if (text.empty() || c.a == 0) return;
+    const float s = _viewport.scale;
+    // Glyphs are rasterised at the window's pixel size, so text stays sharp when scaled up.
+    const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
+    // Lines break at '\n' and, where a line is wider than the box, between words.
+    std::vector<std::string> lines;
+    TTF_Font* font = FontAt(pixelSize).font;
+    const int maxWidth = static_cast<int>(w * s);
+    for (const std::string& line : SplitLines(text)) {
+        std::string current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t end = line.find(' ', start);
+            if (end == std::string::npos) end = line.size();
+            const std::string word = line.substr(start, end - start);
+            const std::string candidate = current.empty() ? word : current + " " + word;
+            int cw = 0, ch = 0;
+            TTF_SizeUTF8(font, candidate.c_str(), &cw, &ch);
+            if (cw > maxWidth && !current.empty()) {
+                lines.push_back(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+            start = end + 1;
+        }
+        lines.push_back(current);
+    }
+    const float lineHeight = static_cast<float>(TTF_FontLineSkip(FontAt(pixelSize).font));
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    float top = _viewport.y + y * s + (h * s - blockHeight) / 2.f;
+    for (const auto& line : lines) {
+        const Line& rendered = Render(line, pixelSize);
+        if (rendered.texture) {
+            float left = _viewport.x + x * s;
+            if (align == 1) left += (w * s - rendered.width) / 2.f;
+            if (align == 2) left += w * s - rendered.width;
+            SDL_SetTextureColorMod(rendered.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(rendered.texture, c.a);
+            const SDL_FRect dst{std::round(left), std::round(top), static_cast<float>(rendered.width),
+                                static_cast<float>(rendered.height)};
+            SDL_RenderCopyF(_renderer, rendered.texture, nullptr, &dst);
+        }
+        top += lineHeight;
+    }
+}
+
+float SdlPainter::TextWidth(const std::string& text, float size) {
+    const float s = _viewport.scale > 0.f ? _viewport.scale : 1.f;
+    const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
+    int w = 0, h = 0;
+    TTF_SizeUTF8(FontAt(pixelSize).font, text.c_str(), &w, &h);
+    return static_cast<float>(w) / s;
+}
+
+}  // namespace engine

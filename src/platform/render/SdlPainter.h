@@ -1,0 +1,59 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Painter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+// Draws canvas coordinates into an SDL renderer through the window's viewport. Text goes through
+// SDL2_ttf with a cache of rendered lines, so a steady frame renders no glyphs.
+class SdlPainter : public Painter {
+public:
+    // fontPath: a TrueType font (DejaVu Sans on Debian). Throws std::runtime_error when it fails.
+    SdlPainter(SDL_Renderer* renderer, const std::string& fontPath);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    void SetViewport(const Viewport& viewport) { _viewport = viewport; }
+    const Viewport& viewport() const { return _viewport; }
+
+    void Clear(const Color& color) override;
+    void FillRect(float x, float y, float w, float h, const Color& color) override;
+    void FillPolygon(const std::vector<PaintPoint>& points, const Color& color) override;
+    void DrawText(const std::string& text, float x, float y, float w, float h, float size, const Color& color,
+                  int align) override;
+    float TextWidth(const std::string& text, float size) override;
+
+private:
+    struct Line {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    struct Font;
+    Font& FontAt(int pixelSize);
+    const Line& Render(const std::string& line, int pixelSize);
+
+    SDL_Renderer* _renderer;
+    std::string _fontPath;
+    Viewport _viewport;
+    std::unordered_map<int, std::unique_ptr<Font>> _fonts;
+    // Rendered lines by size and text, least recently used last; bounded.
+    std::list<std::string> _lru;
+    struct Cached {
+        Line line;
+        std::list<std::string>::iterator position;
+    };
+    std::unordered_map<std::string, Cached> _lines;
+};
+
+}  // namespace engine

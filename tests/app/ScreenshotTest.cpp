@@ -1,0 +1,101 @@
+// What the desktop front end draws, checked by regions of offscreen screenshots: UI elements at
+// their rects in their colours, figures where they stand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/desktop/DesktopGame.h"
+#include "platform/base/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/images/ImageCodec.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "support/TempDir.h"
+#include "support/TestRuntime.h"
+
+namespace game {
+namespace {
+
+struct Shot {
+    engine::RgbaImage image;
+    // The pixel at a canvas point (y up, as the UI rects), 0..255 per channel.
+    std::array<int, 3> At(float x, float y) const {
+        const int px = std::clamp(static_cast<int>(x), 0, image.width - 1);
+        const int py = std::clamp(static_cast<int>(720.f - y), 0, image.height - 1);
+        const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(py) * image.width + px) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Shot Render(const engine::Runtime& rt) {
+    tests::TempDir dir;
+    const std::string file = dir.File("shot.png");
+    std::string error;
+    Shot shot;
+    EXPECT_TRUE(DesktopGame::RenderPng(rt, DesktopOptions{}, file, error)) << error;
+    EXPECT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(file), engine::ImageLimits{}, shot.image, error))
+        << error;
+    return shot;
+}
+
+void ExpectColour(const std::array<int, 3>& pixel, const engine::Color& c, const std::string& what) {
+    const int want[3] = {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                         static_cast<int>(std::lround(c.b * 255))};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pixel[i], want[i], 3) << what << " channel " << i;
+}
+
+// A UI object's own image colour, sampled just inside its rect's top-left corner, where no child
+// of the panels checked here sits.
+void ExpectPanel(const Shot& shot, const engine::Runtime& rt, const std::string& name) {
+    engine::GameObject* o = rt.Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    const engine::UiRect r = o->GetComponent<engine::RectTransform>()->screenRect();
+    const auto* image = o->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr) << name;
+    ExpectColour(shot.At(r.xMin + 6.f, r.yMax - 6.f), image->color, name);
+}
+
+TEST(Screenshot, TheMenusFirstStartShowsThePolicyAboveTheMenu) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    for (int i = 0; i < 3; ++i) rt->Step(1.f / 60.f);
+    ASSERT_NE(rt->Find("firstDSE"), nullptr);
+    const Shot shot = Render(*rt);
+    ASSERT_EQ(shot.image.width, 1280);
+    ExpectPanel(shot, *rt, "firstDSE");
+    // Outside the dialog, the menu's own window shows.
+    ExpectPanel(shot, *rt, "Categories");
+}
+
+TEST(Screenshot, TheFightersStandWhereTheyAre) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->LoadScene("Level1Skeletons");
+    rt->FlushSceneLoad();
+    for (int i = 0; i < 30; ++i) rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    const engine::Camera* camera = nullptr;
+    for (const auto& o : rt->objects())
+        if (auto* c = o->GetComponent<engine::Camera>(); c && o->activeInHierarchy()) camera = c;
+    ASSERT_NE(camera, nullptr) << "the fighting scenes are seen through the player's camera";
+    const engine::Vec3 view = camera->ViewCentre();
+    const engine::Vec3 feet = rt->Find("Player")->position();
+    // The figure covers its own box on screen: more than a few of its pixels differ from the sky
+    // there, and the sky above his head is the camera's background.
+    const float cx = 640.f + (feet.x - view.x) * camera->pixelsPerUnit;
+    const float cy = 360.f + (feet.y - view.y) * camera->pixelsPerUnit;
+    const auto sky = shot.At(cx, cy + 4.5f * camera->pixelsPerUnit);
+    int figure = 0;
+    for (float y = cy; y < cy + 1.8f * camera->pixelsPerUnit; y += 4.f)
+        for (float x = cx - 20.f; x < cx + 20.f; x += 4.f)
+            if (shot.At(x, y) != sky) ++figure;
+    EXPECT_GT(figure, 40) << "no figure at the player's position";
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,159 @@
+// The real window under a display (xvfb-run in the test suite): SDL input events go through the
+// desktop front end's own event handling, as a player's clicks, typing and keys would.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "BackendServer.h"
+#include "app/RuntimeSetup.h"
+#include "app/desktop/DesktopGame.h"
+#include "platform/ads/LocalAdService.h"
+#include "platform/base/Files.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/images/ImageCodec.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/urls/RecordingUrlOpener.h"
+#include "support/TempDir.h"
+#include "support/TestRuntime.h"
+
+namespace game {
+namespace {
+
+constexpr float kDt = 1.f / 60.f;
+
+class Window {
+public:
+    explicit Window(const std::string& backendUrl) {
+        RunnerOptions options;
+        options.backendUrl = backendUrl;
+        engine::Services services;
+        services.ads = std::make_unique<engine::LocalAdService>();
+        services.urls = std::make_unique<engine::RecordingUrlOpener>();
+        runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
+        runtime->LoadScene("MainMenu");
+        game = std::make_unique<DesktopGame>(*runtime, DesktopOptions{});
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) game->Frame(kDt);
+    }
+
+    // A left click at the centre of a UI object's rect, as SDL reports one.
+    void Click(const std::string& name) {
+        engine::GameObject* o = runtime->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const auto* rect = o->GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr) << name;
+        const engine::Vec3 c = rect->screenRect().center();
+        int x = 0, y = 0;
+        game->CanvasToWindow(c.x, c.y, x, y);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+        Frames(2);
+    }
+
+    void Key(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+        Frames(1);
+    }
+
+    void Type(const std::string& utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8.c_str(), sizeof e.text.text);
+        SDL_PushEvent(&e);
+        Frames(1);
+    }
+
+    tests::TempDir dir;
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<DesktopGame> game;
+};
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        backend::BackendOptions options;
+        options.dbPath = backendDir.File("backend.db");
+        server = std::make_unique<backend::BackendServer>(options);
+        std::string error;
+        ASSERT_TRUE(server->Start(error)) << error;
+    }
+    tests::TempDir backendDir;
+    std::unique_ptr<backend::BackendServer> server;
+};
+
+TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText) {
+    Window w(server->baseUrl());
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    ASSERT_NE(w.runtime->Find("firstDSE"), nullptr);
+
+    // Consent: the two toggles and the confirm button, clicked where they are drawn.
+    w.Click("authorized");
+    w.Click("hasRead");
+    w.Click("dseCheck");
+    EXPECT_EQ(w.runtime->Prefs().GetInt("ShowFirstPolicy"), 1);
+    EXPECT_EQ(w.runtime->Find("firstDSE"), nullptr);
+
+    // Typing reaches the field intact, non-Latin letters too; backspace takes a whole letter.
+    w.Click("usrname");
+    w.Type("Ωμέγα");
+    w.Key(SDLK_BACKSPACE, true);
+    w.Key(SDLK_RETURN, true);
+    auto* field = w.runtime->Find("usrname")->GetComponent<engine::InputField>();
+    EXPECT_EQ(field->text, "Ωμέγ");
+    w.Click("usrname");
+    for (int i = 0; i < 4; ++i) w.Key(SDLK_BACKSPACE, true);
+    w.Type("rowan");
+    w.Key(SDLK_RETURN, true);
+    EXPECT_EQ(field->text, "rowan");
+    w.Click("ConfirmName");
+    w.Frames(3);
+    EXPECT_EQ(w.runtime->Prefs().GetInt("UsernameIsSet"), 1);
+    EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
+    ASSERT_EQ(w.runtime->sceneName(), "Tutorial");
+
+    // The first stage, with the keyboard: run right, then swing until both skeletons are down.
+    w.Key(SDLK_RIGHT, true);
+    w.Frames(60);
+    w.Key(SDLK_RIGHT, false);
+    w.Key(SDLK_j, true);
+    for (int i = 0; i < 60 * 40 && !w.runtime->Find("SuccessWindow"); ++i) w.Frames(1);
+    w.Key(SDLK_j, false);
+    EXPECT_NE(w.runtime->Find("SuccessWindow"), nullptr) << "the tutorial was not won";
+
+    // What the window shows: the success window's panel where its rect is.
+    const std::string shot = w.dir.File("window.png");
+    ASSERT_TRUE(DesktopGame::RenderPng(*w.runtime, DesktopOptions{}, shot, error)) << error;
+    engine::RgbaImage image;
+    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(shot), engine::ImageLimits{}, image, error)) << error;
+    EXPECT_EQ(image.width, 1280);
+    EXPECT_EQ(image.height, 720);
+
+    // Back to the menu by a click on the result window's button.
+    w.Click("MenuButton");
+    w.Frames(2);
+    EXPECT_EQ(w.runtime->sceneName(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace game
