@@ -1,24 +1,20 @@
 #pragma once
 
+// The ad manager, the promotion and the backend client are the menu's objects; their names live
+// with the menu's.
+#include "menu/MenuNames.h"
+
 namespace game {
 
 // Names through which the ad manager, the rewards and the promotion find each other. Content
 // must use them exactly.
 
 // Objects found by name.
-inline constexpr const char* OBJ_AD_MANAGER = "AdManager";
-inline constexpr const char* OBJ_CROSS_PROMO = "CrossPromo";
-inline constexpr const char* OBJ_DB_HANDLER = "DBHandler";
 inline constexpr const char* OBJ_DOUBLE_UP = "DoubleUp";
 
 // The ad manager's component and its routine that requesters start by name.
 inline constexpr const char* TYPE_UNI_AD_NEW = "UniAdNew";
 inline constexpr const char* ROUTINE_SHOW_REWARD_WHEN_READY = "ShowRewardWhenReady";
-
-// The menu builds on the characters, so a character reaches its free-potion payment through the
-// menu's reflection table.
-inline constexpr const char* TYPE_GUI_MANAGER_MENU = "GUIManagerMenu";
-inline constexpr const char* OP_GET_FREE_POTIONS = "GetFreePotions";
 
 // Ad placements.
 inline constexpr const char* PLACEMENT_VIDEO = "video";

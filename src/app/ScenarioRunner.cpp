@@ -499,7 +499,7 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
 void ScenarioRunner::Summary() {
     _out << _passed << " passed, " << _failed << " failed\n";
     if (!_options.record.empty()) {
-        const std::uint64_t hash = GameStateHash(runtime());
+        const std::uint64_t hash = StateHashNow();
         std::string error;
         if (!_recorder.Finish(hash, _options.record, error)) {
             ++_failed;
@@ -563,7 +563,7 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     const bool played = PlayReplay(
         *_stream, rest, [&](const std::vector<std::string>& words) { run(words, 0); }, path, error);
     if (!played) _out << "replay stopped: " << error << "\n";
-    const std::uint64_t hash = GameStateHash(rt);
+    const std::uint64_t hash = StateHashNow();
     const bool same = played && _failed == failedBefore && (!replay->endHash || *replay->endHash == hash);
     if (played && !same)
         _out << "replay ends in another state than the recording: recorded "
@@ -739,6 +739,7 @@ void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
         EnsureDataDir();
         if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
         url = _backend.url();
+        _localBackendUrl = url;
     }
     _options.backendUrl = url;
 }
@@ -876,8 +877,10 @@ void ScenarioRunner::CmdAdFillDelay(const std::vector<std::string>& w) {
     _ads->SetFillDelay(Number(w[2]));
 }
 
-// Headless frames take no wall-clock time, so a transfer would look endless: frames run until
-// every download in flight has ended and been taken up, within a wall-clock time-out.
+// Headless frames take no wall-clock time, so a transfer would look endless. No frame passes while
+// a transfer runs; once they have all ended, frames run until the game has taken them up (and
+// started and finished any that follow). The frames a script sees therefore do not depend on how
+// fast the network was, and a run stays the same run. A wall-clock time-out bounds the wait.
 void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
     const float limit = w.size() > 1 ? Number(w[1]) : 10.f;
     auto& rt = runtime();
@@ -887,8 +890,10 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
             Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
             return;
         }
-        Step();  // through the input stream: a replay runs as many frames
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (rt.Downloads().running() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            Step();
     }
 }
 
@@ -953,8 +958,16 @@ void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
         }
 }
 
+std::uint64_t ScenarioRunner::StateHashNow() {
+    engine::Secrets secrets = CurrentSecrets();
+    // The local backend listens on another port each run; fields that hold its address (the
+    // backend client's and the promotion's links) must not make the same play hash differently.
+    if (!_localBackendUrl.empty()) secrets.AlsoHide(_localBackendUrl);
+    return engine::StateHash(runtime(), secrets);
+}
+
 std::string ScenarioRunner::HashHex() {
-    return game::HashHex(GameStateHash(runtime()));
+    return game::HashHex(StateHashNow());
 }
 
 void ScenarioRunner::CmdHash(const std::vector<std::string>&) {

@@ -140,6 +140,7 @@ private:
     void Fail(const std::string& what);
     void Print(const std::string& line);
     engine::Secrets CurrentSecrets();
+    std::uint64_t StateHashNow();
     std::string HashHex();
     engine::GameObject* Resolve(const std::string& path);
     engine::GameObject* Need(const std::string& path);
@@ -159,6 +160,7 @@ private:
     engine::LocalAdService* _ads = nullptr;       // owned by the runtime
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;
+    std::string _localBackendUrl;  // of `backend local`, once started
     std::string _dataDir;
     std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
     bool _ownsDataDir = false;

@@ -556,18 +556,17 @@ void Character::CheckGetFreeCoins() {
 }
 
 // A finished rewarded video pays every reward that waits for one. A reward whose scene is gone
-// is not lost: potions go to the saved counts; coins wait for a level whose result can pay them.
+// is not lost: potions go to the shown or saved counts; coins wait for a won level's offer, since
+// only a level knows the coins to pay a second time.
 void Character::WatchedAd() {
     engine::Runtime& rt = runtime();
     engine::SaveStore& prefs = rt.Prefs();
     if (prefs.GetInt(KEY_WAITING_FOR_FREE_POTIONS) == 1) {
         prefs.SetInt(KEY_WAITING_FOR_FREE_POTIONS, 0);
-        GameObject* menuManager = rt.Find(OBJ_MENU_MANAGER);
-        engine::Component* menu = menuManager ? menuManager->GetComponent(TYPE_GUI_MANAGER_MENU) : nullptr;
-        if (menu && menu->type().FindOp(OP_GET_FREE_POTIONS))
-            rt.CallOperation(*menu, OP_GET_FREE_POTIONS, {});
+        if (auto* menu = ComponentOf<GUIManagerMenu>(rt.Find(OBJ_MENU_MANAGER)))
+            menu->GetFreePotions();
         else
-            PayFreePotionsWithoutMenu();
+            GUIManagerMenu::PayFreePotions(rt);
     }
     if (prefs.GetInt(KEY_WAITING_FOR_FREE_COINS) == 1 && rt.Find(OBJ_DOUBLE_UP)) {
         prefs.SetInt(KEY_WAITING_FOR_FREE_COINS, 0);
@@ -579,23 +578,6 @@ void Character::GetFreeCoins() {
     money += earnedMoney;
     runtime().Prefs().SetInt(KEY_MONEY, money);
     if (GameObject* offer = runtime().Find(OBJ_DOUBLE_UP)) offer->SetActive(false);
-}
-
-// As the menu pays them (mana, then health), through a shown count where the scene shows one so
-// that the shown count stays the authority; the buy buttons are the menu's and stay untouched.
-void Character::PayFreePotionsWithoutMenu() {
-    engine::Runtime& rt = runtime();
-    for (const auto& [potionObject, key] :
-         {std::pair{OBJ_MPOTION, KEY_AMN_MPOTIONS}, std::pair{OBJ_HPOTION, KEY_AMN_HPOTIONS}}) {
-        GameObject* potion = rt.Find(potionObject);
-        engine::Text* countText = FirstChildText(potion);
-        const int count = (countText ? ParseCount(countText->text) : rt.Prefs().GetInt(key)) + 1;
-        if (countText) {
-            SetAlpha(ComponentOf<engine::Image>(potion), 1.f);
-            countText->text = std::to_string(count);
-        }
-        rt.Prefs().SetInt(key, count);
-    }
 }
 
 }  // namespace game

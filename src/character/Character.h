@@ -151,7 +151,6 @@ private:
     void DrinkPotion(const char* potionObject, const char* key, int plus, int& value, int max,
                      engine::Image* bar);
     void WriteShopTexts();
-    void PayFreePotionsWithoutMenu();
     bool PickUp(engine::GameObject& item, int& total, int& earned, const char* key,
                 engine::AudioSource* sound);
     void TakeWeaponHit(engine::Collider& weapon);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "ads/UniAdNew.h"
 #include "character/CharacterNames.h"
 #include "level/LevelNames.h"
 #include "menu/MenuNames.h"
@@ -279,36 +280,38 @@ void GUIManagerMenu::BuyPotion(const std::string& pot) {
     money -= *price;
     prefs.SetInt(KEY_MONEY, money);
     if (auto* shown = ComponentOf<engine::Text>(rt.Find(OBJ_MONEY_TEXT))) shown->text = std::to_string(money);
-    AddPotion(pot, icon, *count + 1);
+    AddPotion(rt, pot, icon, *count + 1);
 }
 
 void GUIManagerMenu::CheckGetFreePotions() {
-    runtime().Prefs().SetInt(KEY_WAITING_FOR_FREE_POTIONS, 1);
-    GameObject* ads = runtime().Find(OBJ_AD_MANAGER);
-    if (engine::Component* manager = ads ? ads->GetComponent(AD_MANAGER_TYPE) : nullptr)
-        manager->StartRoutine(AD_ROUTINE_SHOW_REWARD);
+    UniAdNew::RequestReward(runtime(), KEY_WAITING_FOR_FREE_POTIONS);
 }
 
 void GUIManagerMenu::GetFreePotions() {
-    GetFreePotion(POTION_MANA);
-    GetFreePotion(POTION_HEALTH);
+    PayFreePotions(runtime());
 }
 
-void GUIManagerMenu::GetFreePotion(const std::string& pot) {
-    GameObject* icon = runtime().Find(pot + POTION_ICON_SUFFIX);
-    // With the shop closed the saved count is the one to raise, so the reward is not lost.
+void GUIManagerMenu::PayFreePotions(engine::Runtime& rt) {
+    GetFreePotion(rt, POTION_MANA);
+    GetFreePotion(rt, POTION_HEALTH);
+}
+
+void GUIManagerMenu::GetFreePotion(engine::Runtime& rt, const std::string& pot) {
+    // The shop window may be closed when the video ends; its hidden icon is raised all the same,
+    // so that it shows the paid count when it opens and a purchase goes on from there.
+    GameObject* icon = rt.FindAny(pot + POTION_ICON_SUFFIX);
+    // Without an icon with a readable count (another scene) the saved count is the one to raise.
     const std::optional<int> shown = ParseShown(FirstChildText(icon));
-    const int count = shown ? *shown : runtime().Prefs().GetInt(KeyForPotion(pot));
-    AddPotion(pot, icon, count + 1);
+    const int count = shown ? *shown : rt.Prefs().GetInt(KeyForPotion(pot));
+    AddPotion(rt, pot, icon, count + 1);
 }
 
-void GUIManagerMenu::AddPotion(const std::string& pot, GameObject* icon, int count) {
-    engine::Runtime& rt = runtime();
+void GUIManagerMenu::AddPotion(engine::Runtime& rt, const std::string& pot, GameObject* icon, int count) {
     if (auto* image = ComponentOf<engine::Image>(icon)) image->color.a = 1.f;
     if (engine::Text* shown = FirstChildText(icon)) shown->text = std::to_string(count);
     rt.Prefs().SetInt(KeyForPotion(pot), count);
     if (count > POTIONS_MAX - 1)
-        if (auto* buy = ComponentOf<engine::Button>(rt.Find(pot + POTION_BUTTON_SUFFIX)))
+        if (auto* buy = ComponentOf<engine::Button>(rt.FindAny(pot + POTION_BUTTON_SUFFIX)))
             buy->interactable = false;
 }
 

@@ -10,6 +10,7 @@
 namespace engine {
 class Button;
 class GameObject;
+class Runtime;
 class Template;
 class Text;
 }  // namespace engine
@@ -41,6 +42,9 @@ public:
     // The free pair of potions for a watched rewarded video: the request, and its payment.
     void CheckGetFreePotions();
     void GetFreePotions();
+    // The payment itself, also where the menu is not: a reward watched in another scene is paid
+    // into the potion icons that scene shows, else into the saved counts.
+    static void PayFreePotions(engine::Runtime& rt);
 
 private:
     int mode = 0;
@@ -82,7 +86,7 @@ private:
     engine::CompRef<connPHP> dbh;
 
     void DBSaveHighscore();
-    void GetFreePotion(const std::string& pot);
+    static void GetFreePotion(engine::Runtime& rt, const std::string& pot);
     // Copies the template under that name unless an object of the name exists already.
     void SpawnOnce(const char* name, const engine::Template* tmpl);
     // Switches off the overlay's image and its first child's when the lock key reads exactly 1.
@@ -90,7 +94,7 @@ private:
     void ShowKindRecords(const std::vector<int>& values, const char* separator);
     void ShowPortalChooser(bool visible);
     // One more potion on the icon and in the saved count; the buy button locks at four.
-    void AddPotion(const std::string& pot, engine::GameObject* icon, int count);
+    static void AddPotion(engine::Runtime& rt, const std::string& pot, engine::GameObject* icon, int count);
 };
 
 }  // namespace game

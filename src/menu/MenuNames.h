@@ -25,10 +25,6 @@ inline constexpr const char* POTION_MANA = "M";
 inline constexpr const char* POTION_ICON_SUFFIX = "Potion";
 inline constexpr const char* POTION_BUTTON_SUFFIX = "Button";
 
-// The ad manager's routine that shows a rewarded video once one is ready.
-inline constexpr const char* AD_MANAGER_TYPE = "UniAdNew";
-inline constexpr const char* AD_ROUTINE_SHOW_REWARD = "ShowRewardWhenReady";
-
 // Diagnostic lines of the coin upload.
 inline constexpr const char* LOG_COINS_IN_DB_OK = "Coins in DB - OK";
 inline constexpr const char* LOG_COINS_IN_DB_ERROR = "Coins in DB - ERROR";

@@ -5,6 +5,7 @@
 #include "app/ScenarioRunner.h"
 #include "support/PromoBackend.h"
 #include "support/TempDir.h"
+#include "support/TestImages.h"
 #include "support/TestRuntime.h"
 
 namespace game {
@@ -118,6 +119,38 @@ expect log "Promotion stopped: descriptor names no image"
     EXPECT_EQ(run.failed, 1) << run.output;
     EXPECT_NE(run.output.find("transfers still running after 0.2 seconds"), std::string::npos) << run.output;
     EXPECT_EQ(run.passed, 1) << run.output;
+}
+
+// The frames a wait for transfers runs do not depend on how fast the network answers, and the
+// popup keeps no path of the run's own folder, so a script with a promotion is the same run, and
+// ends in the same hash, on every run and on a slow line too.
+TEST(AdScriptTest, WaitTransfersRunsTheSameFramesWhateverTheNetworksSpeed) {
+    tests::PromoBackend backend;
+    backend.SetCount("\"1\"");
+    backend.SetDescriptor(1, "Lantern Keep", "https://example.com/keep", {"/img/keep.png"});
+    const std::string script = "backend " + backend.base() + R"(
+prefs set int ShowFirstPolicy 1
+prefs set int UsernameIsSet 1
+scene empty
+spawn SpinningCrystal
+spawn DBHandler
+spawn CrossPromo
+wait-transfers
+expect exists CrossPromoPopup true
+hash
+)";
+    std::string hashes[2];
+    for (int delayMs : {0, 400}) {
+        tests::PromoBackend::Reply image = tests::PromoBackend::Content(tests::MakePng(8, 8), "image/png");
+        image.delayMs = delayMs;
+        backend.Serve("/img/keep.png", image);
+        const ScriptRun run = RunScript(script);
+        EXPECT_EQ(run.failed, 0) << run.output;
+        const auto at = run.output.find("hash ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        hashes[delayMs == 0 ? 0 : 1] = run.output.substr(at, run.output.find('\n', at) - at);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "ads/PromoRun.h"
 #include "platform/core/Reflection.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "support/PromoBackend.h"
 #include "support/TestImages.h"
+#include "support/TestRuntime.h"
 
 namespace game {
 namespace {
@@ -208,6 +210,32 @@ TEST_F(CrossPromoTest, OnlyOneDisplayPerRun) {
     EXPECT_FALSE(run.PopupOpen());
     counter->ForceShowPromo();  // the forced display ignores the limits
     EXPECT_TRUE(run.PopupOpen());
+}
+
+// The popup covers the whole canvas above every scene's canvas (their orders stay below 1000),
+// its image centred and its close control at the image's top right corner.
+TEST(CrossPromoContent, ThePopupIsCentredAboveEverythingWithItsCloseAtTheTopRight) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->LoadEmptyScene("MainMenu");
+    rt->Instantiate(*rt->content().FindTemplate("CrossPromoPopup"));
+    auto rectOf = [&](const char* name) {
+        const auto* rect = rt->FindAny(name)->GetComponent<engine::RectTransform>();
+        EXPECT_NE(rect, nullptr) << name;
+        return rect ? rect->screenRect() : engine::UiRect{};
+    };
+    const auto* root = rt->FindAny("CrossPromoPopup")->GetComponent<engine::RectTransform>();
+    ASSERT_NE(root, nullptr);
+    EXPECT_GE(root->order, 1000);
+    const engine::UiRect canvas = engine::RectTransform::Canvas();
+    EXPECT_TRUE(canvas.Inside(rectOf("CrossPromoPopup"), 0.f));
+    const engine::UiRect image = rectOf("PopupImage");
+    EXPECT_NEAR(image.center().x, 640.f, 0.5f);
+    EXPECT_NEAR(image.center().y, 360.f, 0.5f);
+    const engine::UiRect close = rectOf("PopupClose");
+    EXPECT_GT(close.center().x, image.center().x + image.width() / 4.f);
+    EXPECT_GT(close.center().y, image.center().y + image.height() / 4.f);
+    EXPECT_EQ(engine::RectTransform::TopTargetAt(*rt, close.center()), rt->FindAny("PopupClose"));
+    EXPECT_EQ(engine::RectTransform::TopTargetAt(*rt, image.center()), rt->FindAny("PopupImage"));
 }
 
 }  // namespace

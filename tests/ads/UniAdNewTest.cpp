@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ads/UniAdNew.h"
+#include "character/Character.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/store/SaveStore.h"
+#include "state/Keys.h"
 #include "support/TestRuntime.h"
 
 namespace game {
@@ -77,6 +80,37 @@ TEST(UniAdNewTest, BannerShowsWhenReadyAndHides) {
     EXPECT_EQ(w.ads->bannerPlacement(), "banner");
     ASSERT_TRUE(w.rt->CallOperation(*w.manager, "HideBanner", {}));
     EXPECT_FALSE(w.ads->bannerVisible());
+}
+
+// A reward watched where its scene is gone is not lost: the potions go into the saved counts, the
+// doubled coins wait for a won level's offer and are paid there once.
+TEST(UniAdNewTest, ARewardWatchedElsewhereIsKept) {
+    AdWorld w(1.f);
+    engine::SaveStore& prefs = w.rt->Prefs();
+    prefs.SetInt(KEY_WAITING_FOR_FREE_POTIONS, 1);
+    prefs.SetInt(KEY_WAITING_FOR_FREE_COINS, 1);
+    prefs.SetInt(KEY_AMN_HPOTIONS, 4);
+    prefs.SetInt(KEY_MONEY, 10);
+    // A figure that never started: nothing but the payment runs.
+    Character& player = w.rt->CreateObject("Player").AddComponent<Character>();
+    player.money = 10;
+
+    w.ads->DeliverFinish("rewardedVideo", engine::ShowResult::Finished);
+    w.rt->Step(0.1f);
+    EXPECT_EQ(prefs.GetInt(KEY_WAITING_FOR_FREE_POTIONS), 0);
+    EXPECT_EQ(prefs.GetInt(KEY_AMN_HPOTIONS), 5);
+    EXPECT_EQ(prefs.GetInt(KEY_AMN_MPOTIONS), 1);
+    EXPECT_EQ(prefs.GetInt(KEY_WAITING_FOR_FREE_COINS), 1);
+    EXPECT_EQ(prefs.GetInt(KEY_MONEY), 10);
+
+    engine::GameObject& offer = w.rt->CreateObject("DoubleUp");
+    player.money = 13;
+    w.ads->DeliverFinish("rewardedVideo", engine::ShowResult::Finished);
+    w.rt->Step(0.1f);
+    EXPECT_EQ(prefs.GetInt(KEY_WAITING_FOR_FREE_COINS), 0);
+    EXPECT_EQ(prefs.GetInt(KEY_MONEY), 13);
+    EXPECT_FALSE(offer.activeSelf());
+    EXPECT_EQ(prefs.GetInt(KEY_AMN_HPOTIONS), 5);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "level/EnemySpawner.h"
 #include "level/LevelFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 using namespace level_test;
 using engine::GameObject;
@@ -27,6 +30,68 @@ TEST(LevelContent, GameContentLoadsWithoutErrors) {
     engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     EXPECT_GE(FightingScenes().size(), 6u);
+}
+
+// The HUD and the windows on the 1280x720 canvas, where a thumb expects them: running bottom left,
+// the actions bottom right, potions top left, score and pause top right, the windows centred with
+// their buttons inside them. Every UI object has a rect, so none is drawn as a world image.
+TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
+    enum Corner { BottomLeft, BottomRight, TopLeft, TopRight };
+    const std::vector<std::pair<const char*, Corner>> corners = {{"LeftButton", BottomLeft},
+                                                                 {"RightButton", BottomLeft},
+                                                                 {"AttackButton", BottomRight},
+                                                                 {"JumpButton", BottomRight},
+                                                                 {"SlideButton", BottomRight},
+                                                                 {"SpellFire", BottomRight},
+                                                                 {"SpellLightning", BottomRight},
+                                                                 {"SpellWater", BottomRight},
+                                                                 {"HPotion", TopLeft},
+                                                                 {"MPotion", TopLeft},
+                                                                 {"tScore", TopRight},
+                                                                 {"PauseButton", TopRight}};
+    const std::vector<std::pair<const char*, const char*>> windowButtons = {
+        {"SuccessWindow", "RestartButton"}, {"SuccessWindow", "MenuButton"}, {"SuccessWindow", "DoubleUp"},
+        {"FailureWindow", "RestartButton"}, {"FailureWindow", "MenuButton"}, {"PausedWindow", "ResumeButton"},
+        {"PausedWindow", "MenuButton"}};
+    for (const std::string& scene : FightingScenes()) {
+        SCOPED_TRACE(scene);
+        auto rt = StartScene(scene, {}, testing_support::GameContent());
+        GameObject* hud = rt->FindAny("HUD");
+        ASSERT_NE(hud, nullptr);
+        for (const auto& o : rt->objects())
+            if (o.get() == hud || o->IsDescendantOf(hud)) {
+                EXPECT_NE(o->GetComponent<engine::RectTransform>(), nullptr) << o->name();
+            }
+        auto rectOf = [&](const std::string& path) {
+            GameObject* o = rt->FindPath(path);
+            const auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+            if (!rect) ADD_FAILURE() << "no rect on " << path;
+            return rect ? rect->screenRect() : engine::UiRect{};
+        };
+        for (const auto& [name, corner] : corners) {
+            const engine::Vec3 c = rectOf(name).center();
+            const bool left = corner == BottomLeft || corner == TopLeft;
+            const bool bottom = corner == BottomLeft || corner == BottomRight;
+            EXPECT_EQ(c.x < 640.f, left) << name;
+            EXPECT_EQ(c.y < 360.f, bottom) << name;
+        }
+        for (const char* window : {"SuccessWindow", "FailureWindow", "PausedWindow", "ResumeWindow"}) {
+            const engine::Vec3 c = rectOf(window).center();
+            EXPECT_NEAR(c.x, 640.f, 0.5f) << window;
+            EXPECT_NEAR(c.y, 360.f, 0.5f) << window;
+        }
+        for (const auto& [window, button] : windowButtons) {
+            const std::string path = std::string(window) + "/" + button;
+            EXPECT_TRUE(rectOf(path).Inside(rectOf(window), 0.f)) << path;
+            EXPECT_NE(rt->FindPath(path)->GetComponent<engine::Button>(), nullptr) << path;
+        }
+        GameObject* help = rt->FindPath("PausedWindow/KeyHelp");
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(
+            help->GetComponent<engine::Text>()->text,
+            "Left/Right or A/D: run   Space, W or Up: jump   J or Enter: attack   S or Down: slide   "
+            "1 2 3: fire, lightning, water   H / M: health / mana potion   Esc: pause   F11: full screen");
+    }
 }
 
 // What the level's code finds by name or through fields must be in every fighting scene, named

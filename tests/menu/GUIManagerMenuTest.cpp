@@ -130,13 +130,40 @@ TEST(GUIManagerMenu, FreePotionsHaveNoLimitAndUndimTheIcons) {
     EXPECT_TRUE(w.BuyButtonUsable(POTION_MANA));
 }
 
-TEST(GUIManagerMenu, FreePotionsWithTheShopClosedRaiseTheSavedCounts) {
+TEST(GUIManagerMenu, FreePotionsWithoutIconsRaiseTheSavedCounts) {
     MenuWorld w;
     GUIManagerMenu& menu = w.AddMenu();
     w.rt->Prefs().SetInt(KEY_AMN_HPOTIONS, 2);
     menu.GetFreePotions();
     EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 3);
     EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 1);
+    // Where no menu exists at all the same payment is made.
+    GUIManagerMenu::PayFreePotions(*w.rt);
+    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 4);
+    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 2);
+}
+
+// A video that ends while the shop window is closed raises its hidden icons too: otherwise the
+// window would open on the old counts and the next purchase would write the free potion away.
+TEST(GUIManagerMenu, FreePotionsWithTheShopClosedRaiseItsHiddenIcons) {
+    MenuWorld w;
+    GUIManagerMenu& menu = w.AddMenu();
+    w.AddMoneyText().text = "500";
+    w.rt->Prefs().SetInt(KEY_MONEY, 500);
+    GameObject& health = w.AddPotion(POTION_HEALTH, "3", "50");
+    GameObject& mana = w.AddPotion(POTION_MANA, "1", "50");
+    w.rt->Prefs().SetInt(KEY_AMN_HPOTIONS, 3);
+    w.rt->Prefs().SetInt(KEY_AMN_MPOTIONS, 1);
+    for (const char* name : {"HPotion", "MPotion", "HButton", "MButton"}) w.rt->Find(name)->SetActive(false);
+    menu.GetFreePotions();
+    EXPECT_EQ(MenuWorld::Shown(health), "4");
+    EXPECT_EQ(MenuWorld::Shown(mana), "2");
+    EXPECT_FALSE(w.rt->FindAny("HButton")->GetComponent<engine::Button>()->interactable);
+    for (const char* name : {"HPotion", "MPotion", "HButton", "MButton"})
+        w.rt->FindAny(name)->SetActive(true);
+    menu.BuyPotion(POTION_MANA);
+    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 3);
+    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 4);
 }
 
 // Stands in for the ad manager: counts the rewarded videos it was asked for.

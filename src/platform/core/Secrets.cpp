@@ -14,8 +14,12 @@ constexpr std::size_t kMinRedactedLength = 4;
 
 Secrets::Secrets(SaveStore& prefs, std::vector<std::string> keys) : _keys(std::move(keys)) {
     for (const auto& e : prefs.All())
-        if (IsSecretKey(e.key) && e.type == SaveStore::Type::Text && e.text.size() >= kMinRedactedLength)
-            _values.push_back(e.text);
+        if (IsSecretKey(e.key) && e.type == SaveStore::Type::Text) AlsoHide(e.text);
+}
+
+void Secrets::AlsoHide(std::string value) {
+    if (value.size() < kMinRedactedLength) return;
+    _values.push_back(std::move(value));
     // Longest first, so a value that contains another is hidden whole.
     std::sort(_values.begin(), _values.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });

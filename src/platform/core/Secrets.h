@@ -16,6 +16,10 @@ public:
     // Reads the current values of the secret keys from the store.
     Secrets(SaveStore& prefs, std::vector<std::string> keys);
 
+    // One more value to hide inside texts (one that differs from run to run while the play does
+    // not, such as the address of a server started for the run).
+    void AlsoHide(std::string value);
+
     bool IsSecretKey(const std::string& key) const;
     // The text with every secret value in it replaced by "(hidden)".
     std::string Redact(std::string text) const;

@@ -47,6 +47,15 @@ std::size_t BackgroundDownloader::inFlight() {
     return _jobs.size();
 }
 
+std::size_t BackgroundDownloader::running() {
+    JoinEnded();
+    return static_cast<std::size_t>(
+        std::count_if(_jobs.begin(), _jobs.end(), [](const std::weak_ptr<Job>& weak) {
+            std::shared_ptr<Job> job = weak.lock();
+            return job && !job->done();
+        }));
+}
+
 void BackgroundDownloader::JoinEnded() {
     std::erase_if(_workers, [](Worker& w) {
         if (!w.job->done()) return false;

@@ -40,6 +40,8 @@ public:
     std::shared_ptr<Job> Start(const std::string& url, std::size_t maxBytes, int timeoutMs);
     // Jobs that someone still holds and has not collected: running, or ended and not yet looked at.
     std::size_t inFlight();
+    // Of those, the transfers still running on their worker.
+    std::size_t running();
 
 private:
     struct Worker {

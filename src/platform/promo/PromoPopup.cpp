@@ -33,7 +33,9 @@ void PromoPopup::Awake() {
     Runtime& rt = runtime();
     _previousTimeScale = rt.time().timeScale;
     rt.time().timeScale = 0.f;
-    imageFile = PromoStore::ImagePath(rt);
+    // The name inside the data folder, not the full path: the folder differs from run to run while
+    // the play does not, and the state (and its hash) must not.
+    imageFile = PROMO_IMAGE_FILE;
     open = true;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // Above every canvas of the scenes (their orders stay below 1000).
     int drawOrder = 30000;
-    std::string imageFile;  // code-owned: the stored image it shows
+    std::string imageFile;  // code-owned: the stored image it shows, a file in the data folder
     bool open = false;      // code-owned
 
 private:
