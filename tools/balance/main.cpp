@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
               "from a fresh store, through the menu, shopping between stages. Before each stage, "
            << runs << " further bot runs\nof that stage start from the same saved state (seeds 1 to " << runs
            << "). The towers and endless arenas are measured\nat the state the whole tour ends in; an "
-              "endless arena's time is how long the bot survives.\n\n"
+              "endless arena's time is how long the bot survives (a run stops at 600 s).\n\n"
            << table << "\n![bot time per scene](balance.png)\n";
     }
     {
