@@ -11,6 +11,9 @@ std::string Usage() {
                "usage: tollivar [OPTION]...                         play in a window\n"
                "       tollivar --screenshot FILE [--scene NAME] [--frames N] [OPTION]...\n"
                "       tollivar [--headless] --script FILE [OPTION]...   (without --headless: in a window)\n"
+               "       tollivar --headless --autoplay SCENE [--runs N] [OPTION]...\n"
+               "       tollivar --headless --career KIND [--stages N] [OPTION]...\n"
+               "       tollivar --replay FILE [OPTION]...\n"
                "       tollivar --check-content [--content DIR]\n"
                "\n"
                "  --window WxH              the window's size (default 1280x720)\n"
@@ -21,6 +24,17 @@ std::string Usage() {
                "  --frames N                frames before the screenshot, 1 to 100000 (default 1)\n"
                "  --headless --script FILE  run a scenario script without a window; exit 0 when every check\n"
                "                            passed, 1 when one failed\n"
+               "  --autoplay SCENE          let the bot play a fighting scene; one result line and one\n"
+               "                            \"hash HEX\" line per run\n"
+               "  --runs N                  how many autoplay runs, seeds N, N+1, ... (default 1)\n"
+               "  --career KIND             let the bot play the world tour of Skeletons, Mummies, Zombies "
+               "or\n"
+               "                            Wolves from the menu on a fresh store, shopping between stages;\n"
+               "                            exit 0 when every stage was won\n"
+               "  --stages N                how many stages the career plays (default 10)\n"
+               "  --record FILE             write a replay of the --script or --autoplay run to FILE\n"
+               "  --replay FILE             play a replay back; \"hash HEX\" comes last; exit 1 when the\n"
+               "                            file is refused or the run ends in another state\n"
                "  --check-content           check every content file, print each error, exit 1 on any\n"
                "  --content DIR             the content folder (default: beside the binary, else the source\n"
                "                            tree's)\n"
@@ -55,6 +69,9 @@ const std::vector<std::pair<std::string, bool>>& Options() {
         {"--ad-game-id", true},      {"--window", true},
         {"--fullscreen", false},     {"--scene", true},
         {"--screenshot", true},      {"--frames", true},
+        {"--autoplay", true},        {"--runs", true},
+        {"--career", true},          {"--stages", true},
+        {"--record", true},          {"--replay", true},
     };
     return kOptions;
 }
@@ -135,6 +152,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
             cl.runner.backendBinary = text;
         } else if (option == "--ad-game-id") {
             cl.runner.adGameId = text;
+        } else if (option == "--autoplay") {
+            cl.autoplay = text;
+        } else if (option == "--career") {
+            cl.career = text;
+        } else if (option == "--replay") {
+            cl.replay = text;
+        } else if (option == "--record") {
+            cl.runner.record = text;
+        } else if (option == "--runs" || option == "--stages") {
+            std::string reason;
+            std::uint64_t& n = option == "--runs" ? cl.runs : cl.stages;
+            if (!ParseCount(text, 100'000, n, reason) || n == 0)
+                cl.error = option + ": " + (reason.empty() ? "expected at least 1" : reason);
         } else if (option == "--fullscreen") {
             cl.fullscreen = true;
         } else if (option == "--scene") {
@@ -164,19 +194,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     if (!cl.error.empty()) return cl;
     const bool screenshot = !cl.screenshot.empty();
     const bool script = !cl.script.empty();
-    if (headless + check + printDataDir + screenshot > 1 ||
-        (script && (check || printDataDir || screenshot))) {
+    const bool replay = !cl.replay.empty();
+    const int runs = script + !cl.autoplay.empty() + !cl.career.empty() + replay;
+    if (headless + check + printDataDir + screenshot > 1 || (runs > 0 && (check || printDataDir || screenshot))) {
         cl.error = "choose one of --headless, --check-content, --print-data-dir and --screenshot";
-    } else if (headless && cl.script.empty()) {
-        cl.error = "--headless needs --script FILE";
+    } else if (runs > 1) {
+        cl.error = "choose one of --script, --autoplay, --career and --replay";
+    } else if (headless && runs == 0) {
+        cl.error = "--headless needs --script FILE, --autoplay SCENE or --career KIND";
+    } else if (!headless && (!cl.autoplay.empty() || !cl.career.empty())) {
+        cl.error = std::string(cl.autoplay.empty() ? "--career" : "--autoplay") + " runs with --headless";
+    } else if (cl.runs != 1 && cl.autoplay.empty()) {
+        cl.error = "--runs goes with --autoplay";
+    } else if (cl.stages != 10 && cl.career.empty()) {
+        cl.error = "--stages goes with --career";
+    } else if (!cl.runner.record.empty() && !script && cl.autoplay.empty()) {
+        cl.error = "--record goes with --script or --autoplay";
+    } else if (!cl.runner.record.empty() && cl.runs != 1) {
+        cl.error = "--record holds one run: drop --runs";
     } else {
         cl.headless = headless;
         // A script without --headless runs the same way, its frames shown in the window.
-        cl.action = headless || script ? CommandLine::Action::Headless
-                    : check            ? CommandLine::Action::CheckContent
-                    : printDataDir     ? CommandLine::Action::PrintDataDir
-                    : screenshot       ? CommandLine::Action::Screenshot
-                                       : CommandLine::Action::Game;
+        cl.action = replay                 ? CommandLine::Action::Replay
+                    : !cl.autoplay.empty() ? CommandLine::Action::Autoplay
+                    : !cl.career.empty()   ? CommandLine::Action::Career
+                    : headless || script   ? CommandLine::Action::Headless
+                    : check                ? CommandLine::Action::CheckContent
+                    : printDataDir         ? CommandLine::Action::PrintDataDir
+                    : screenshot           ? CommandLine::Action::Screenshot
+                                           : CommandLine::Action::Game;
     }
     return cl;
 }

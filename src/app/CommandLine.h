@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,16 @@ namespace game {
 // What `tollivar` was asked to do, read strictly: an unknown option, a missing value or a
 // malformed number is an error, never a silent default.
 struct CommandLine {
-    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Game, Screenshot };
+    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Autoplay, Career, Replay, Game, Screenshot };
     Action action = Action::Game;
     std::string contentDir;  // empty: found beside the binary
     std::string script;
     bool headless = false;  // a script without --headless runs in the window
+    std::string autoplay;   // --autoplay SCENE
+    std::string career;     // --career KIND (its word)
+    std::string replay;     // --replay FILE
+    std::uint64_t runs = 1;
+    std::uint64_t stages = 10;
     RunnerOptions runner;
     // The desktop game: window size, full screen, the first scene; an offscreen screenshot.
     int windowWidth = 1280;

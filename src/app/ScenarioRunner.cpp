@@ -10,11 +10,14 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "app/NumberText.h"
+#include "app/ScriptWords.h"
 #include "app/RuntimeSetup.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
@@ -52,7 +55,6 @@ struct RunRefused : std::runtime_error {
 };
 
 // The saved values a dump, a failure message or the state hash never shows.
-const std::vector<std::string> kSecretKeys = {KEY_PRIVATE_CODE};
 
 bool ParseLong(const std::string& s, long& out) {
     char* end = nullptr;
@@ -84,20 +86,8 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     }
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out + "\"";
-}
+// Indices of array fields are bounded like counts, so a typo cannot allocate gigabytes.
+constexpr long kMaxIndex = 100'000;
 
 // "field" or "field[3]".
 bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
@@ -146,12 +136,6 @@ std::uint64_t FramesFor(float seconds, float frameTime) {
                                  Value::Float(frameTime).ToString() + " are more than " +
                                  std::to_string(kMaxFramesPerCommand) + " frames");
     return frames > 0 ? static_cast<std::uint64_t>(frames) : 0;
-}
-
-std::string Hex(std::uint64_t h) {
-    std::ostringstream hex;
-    hex << std::hex << std::setw(16) << std::setfill('0') << h;
-    return hex.str();
 }
 
 }  // namespace
@@ -364,37 +348,7 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::string& error) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        std::string w;
-        if (line[i] == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char c = line[i++];
-                if (c == '"') {
-                    closed = true;
-                    break;
-                }
-                if (c == '\\' && i < line.size()) {
-                    const char e = line[i++];
-                    c = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-                }
-                w += c;
-            }
-            if (!closed) {
-                error = "unterminated quote";
-                return {};
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-        }
-        words.push_back(std::move(w));
-    }
-    return words;
+    return TokenizeLine(line, error);
 }
 
 engine::Runtime& ScenarioRunner::runtime() {
@@ -412,6 +366,11 @@ engine::Runtime& ScenarioRunner::runtime() {
         _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
         if (!_dataDirLock) throw RunRefused(error);
         _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
+        _stream = std::make_unique<InputStream>(*_runtime);
+        if (!_options.record.empty()) {
+            _recorder.Begin(_options.seed, _runtime->Prefs().All());
+            _stream->Record(&_recorder);
+        }
     }
     return *_runtime;
 }
@@ -521,6 +480,7 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
                 try {
                     if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
+                    RecordScript(line.words);
                 } catch (const RunRefused& e) {
                     Fail(e.what());
                     break;
@@ -538,7 +498,79 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
 
 void ScenarioRunner::Summary() {
     _out << _passed << " passed, " << _failed << " failed\n";
+    if (!_options.record.empty()) {
+        const std::uint64_t hash = StateHashNow();
+        std::string error;
+        if (!_recorder.Finish(hash, _options.record, error)) {
+            ++_failed;
+            _out << error << "\n";
+        }
+        _out << "hash " << game::HashHex(hash) << "\n";
+    }
     _out.flush();
+}
+
+// A replay holds what changed the game beyond inputs, frames and scene loads (those pass the
+// input stream): the commands below. Checks, dumps and the log change nothing there is to replay.
+void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
+    static const std::set<std::string> kRecorded = {"backend", "prefs", "spawn", "call",
+                                                    "set",     "place", "ad"};
+    if (_options.record.empty() || !kRecorded.count(words[0])) return;
+    _recorder.Script(words);
+}
+
+bool ScenarioRunner::RunReplay(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    if (in) ss << in.rdbuf();
+    if (!in) {
+        _out << "cannot read " << path << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    std::string error;
+    const std::optional<Replay> replay = ParseReplay(ss.str(), path, error);
+    if (!replay) {
+        _out << "replay refused: " << error << "\n";
+        return false;
+    }
+    auto run = [this, &path](const std::vector<std::string>& words, int line) {
+        std::string why;
+        const Command* c = Lookup(words, why);
+        if (!c || !CheckArgs(*c, words, why)) throw std::runtime_error(why);
+        _where = path + ":" + std::to_string(line);
+        (this->*c->run)(words);
+    };
+    // The set-up the recording began with, then the runtime from the recorded seed and store.
+    _options.seed = replay->seed;
+    std::size_t first = 0;
+    try {
+        for (; first < replay->steps.size(); ++first) {
+            const ReplayStep& s = replay->steps[first];
+            std::string why;
+            const Command* c = s.kind == ReplayStep::Kind::Script ? Lookup(s.words, why) : nullptr;
+            if (!c || c->phase != Phase::SetUp) break;
+            run(s.words, s.line);
+        }
+    } catch (const std::exception& e) {
+        _out << "replay stopped: " << path << ":" << replay->steps[first].line << ": " << e.what() << "\n";
+        return false;
+    }
+    auto& rt = runtime();
+    RestoreStore(rt.Prefs(), replay->store);
+    Replay rest = *replay;
+    rest.steps.erase(rest.steps.begin(), rest.steps.begin() + static_cast<long>(first));
+    const int failedBefore = _failed;
+    const bool played = PlayReplay(
+        *_stream, rest, [&](const std::vector<std::string>& words) { run(words, 0); }, path, error);
+    if (!played) _out << "replay stopped: " << error << "\n";
+    const std::uint64_t hash = StateHashNow();
+    const bool same = played && _failed == failedBefore && (!replay->endHash || *replay->endHash == hash);
+    if (played && !same)
+        _out << "replay ends in another state than the recording: recorded "
+             << game::HashHex(*replay->endHash) << "\n";
+    _out << "hash " << game::HashHex(hash) << "\n";
+    _out.flush();
+    return same;
 }
 
 void ScenarioRunner::ThrowIfStopped() const {
@@ -564,7 +596,7 @@ void ScenarioRunner::Print(const std::string& line) {
 }
 
 engine::Secrets ScenarioRunner::CurrentSecrets() {
-    return engine::Secrets(runtime().Prefs(), kSecretKeys);
+    return GameSecrets(runtime());
 }
 
 GameObject* ScenarioRunner::Resolve(const std::string& path) {
@@ -585,7 +617,7 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
 
 void ScenarioRunner::Step() {
     auto& rt = runtime();
-    rt.Step(_frameTime);
+    _stream->Step(_frameTime);
     if (_options.afterFrame) _options.afterFrame(rt);
 }
 
@@ -745,11 +777,10 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
 void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
     auto& rt = runtime();
     if (w[1] == "empty") {
-        rt.LoadEmptyScene("Empty");
+        _stream->LoadEmptyScene();
     } else {
         if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
-        rt.LoadScene(w[1]);
-        rt.FlushSceneLoad();
+        _stream->LoadScene(w[1]);
     }
     Frames(1);
 }
@@ -771,29 +802,34 @@ void ScenarioRunner::CmdSeconds(const std::vector<std::string>& w) {
     Frames(FramesFor(Number(w[1]), _frameTime));
 }
 
+void ScenarioRunner::Input(InputEvent event, const char* control) {
+    runtime();
+    switch (_stream->Apply(event)) {
+        case InputResult::NoObject:
+            throw std::runtime_error("no object " + Quote(event.target));
+        case InputResult::NoControl:
+            throw std::runtime_error(std::string("no ") + control + " on " + Quote(event.target));
+        default:
+            break;
+    }
+}
+
 void ScenarioRunner::CmdKey(const std::vector<std::string>& w) {
-    runtime().input().SetKey(w[2], w[1] == "down");
+    Input({w[1] == "down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, w[2], {}}, "key");
 }
 
 void ScenarioRunner::CmdPointer(const std::vector<std::string>& w) {
-    GameObject* o = Need(w[1]);
-    auto* b = o->GetComponent<engine::Button>();
-    if (!b) throw std::runtime_error("no button on " + Quote(w[1]));
-    const bool done = w[0] == "click" ? b->Click() : w[0] == "press" ? b->Press() : b->Release();
-    // As the player would: an inactive or non-interactable button does nothing.
-    if (!done) runtime().Log().Write(w[0] + " ignored: " + w[1] + " is not active and interactable");
+    InputEvent::Kind kind;
+    InputKindFromWord(w[0], kind);
+    Input({kind, w[1], {}}, "button");
 }
 
 void ScenarioRunner::CmdToggle(const std::vector<std::string>& w) {
-    auto* t = Need(w[1])->GetComponent<engine::Toggle>();
-    if (!t) throw std::runtime_error("no toggle on " + Quote(w[1]));
-    if (!t->SetAsPlayer(w[2] == "on")) runtime().Log().Write("toggle ignored: " + w[1] + " is not usable");
+    Input({InputEvent::Kind::Toggle, w[1], w[2] == "on" ? "on" : "off"}, "toggle");
 }
 
 void ScenarioRunner::CmdType(const std::vector<std::string>& w) {
-    auto* f = Need(w[1])->GetComponent<engine::InputField>();
-    if (!f) throw std::runtime_error("no input field on " + Quote(w[1]));
-    if (!f->TypeAsPlayer(w[2])) runtime().Log().Write("type ignored: " + w[1] + " is not usable");
+    Input({InputEvent::Kind::Type, w[1], w[2]}, "input field");
 }
 
 void ScenarioRunner::CmdCall(const std::vector<std::string>& w) {
@@ -922,12 +958,16 @@ void ScenarioRunner::CmdDumpObject(const std::vector<std::string>& w) {
         }
 }
 
-std::string ScenarioRunner::HashHex() {
+std::uint64_t ScenarioRunner::StateHashNow() {
     engine::Secrets secrets = CurrentSecrets();
     // The local backend listens on another port each run; fields that hold its address (the
     // backend client's and the promotion's links) must not make the same play hash differently.
     if (!_localBackendUrl.empty()) secrets.AlsoHide(_localBackendUrl);
-    return Hex(engine::StateHash(runtime(), secrets));
+    return engine::StateHash(runtime(), secrets);
+}
+
+std::string ScenarioRunner::HashHex() {
+    return game::HashHex(StateHashNow());
 }
 
 void ScenarioRunner::CmdHash(const std::vector<std::string>&) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/InputStream.h"
 #include "app/LocalBackend.h"
+#include "app/Replay.h"
 
 namespace engine {
 class Content;
@@ -36,6 +38,7 @@ struct RunnerOptions {
     std::function<void(engine::Runtime&)> afterFrame;
     // Renders the current frame to a PNG file for `screenshot FILE`; false with a reason.
     std::function<bool(engine::Runtime&, const std::string&, std::string&)> screenshot;
+    std::string record;  // write a replay of the run here
 };
 
 // The runner's own limits, so that a typo cannot run for days.
@@ -55,6 +58,9 @@ public:
     // Runs a whole script; true when no check failed.
     bool RunFile(const std::string& path);
     bool RunText(const std::string& text, const std::string& name = "script");
+    // Plays a replay file back; prints "hash HEX" last. False when the file is refused, a step
+    // cannot be played, or the run ends in another hash than the recorded one.
+    bool RunReplay(const std::string& path);
 
     int passed() const { return _passed; }
     int failed() const { return _failed; }
@@ -128,10 +134,13 @@ private:
     void ExpectOpened(const std::vector<std::string>& w);
     void ExpectOpenedCount(const std::vector<std::string>& w);
 
+    void Input(InputEvent event, const char* control);
+    void RecordScript(const std::vector<std::string>& words);
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
     void Print(const std::string& line);
     engine::Secrets CurrentSecrets();
+    std::uint64_t StateHashNow();
     std::string HashHex();
     engine::GameObject* Resolve(const std::string& path);
     engine::GameObject* Need(const std::string& path);
@@ -146,6 +155,8 @@ private:
     RunnerOptions _options;
     std::ostream& _out;
     std::unique_ptr<engine::Runtime> _runtime;
+    std::unique_ptr<InputStream> _stream;
+    ReplayRecorder _recorder;
     engine::LocalAdService* _ads = nullptr;       // owned by the runtime
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
     LocalBackend _backend;

@@ -11,11 +11,16 @@
 #include "app/CommandLine.h"
 #include "app/ContentLocator.h"
 #include "app/GameTypes.h"
+#include "app/Replay.h"
 #include "app/ScenarioRunner.h"
+#include "app/bot/Autoplay.h"
+#include "app/bot/Career.h"
 #include "app/desktop/DesktopMain.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
+#include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"
+#include "state/Constants.h"
 
 namespace {
 
@@ -52,6 +57,42 @@ int Usage(const std::string& error) {
     return 2;
 }
 
+// The bot on one scene: every run starts from the save store of --data-dir when given (read, never
+// written), else from a fresh one.
+int Autoplay(std::shared_ptr<const engine::Content> content, const game::CommandLine& cl) {
+    game::AutoplayOptions autoplay;
+    autoplay.scene = cl.autoplay;
+    autoplay.runs = static_cast<int>(cl.runs);
+    autoplay.seed = cl.runner.seed;
+    autoplay.record = cl.runner.record;
+    std::vector<engine::SaveStore::Entry> store;
+    if (!cl.runner.dataDir.empty()) {
+        game::ScenarioRunner runner(content, cl.runner, std::cout);
+        store = runner.runtime().Prefs().All();
+    }
+    return game::RunAutoplay(std::move(content), autoplay, std::move(store), std::cout);
+}
+
+int Career(std::shared_ptr<const engine::Content> content, const game::CommandLine& cl) {
+    game::CareerOptions career;
+    career.kind = -1;
+    for (int kind = 0; kind < game::ENEMY_KIND_COUNT; ++kind)
+        if (cl.career == game::EnemyKindWord(kind)) career.kind = kind;
+    if (career.kind < 0) return Usage("--career takes an enemy kind: Skeletons, Mummies, Zombies or Wolves");
+    career.stages = static_cast<int>(cl.stages);
+    career.seed = cl.runner.seed;
+    career.backendUrl = cl.runner.backendUrl;
+    career.backendBinary = cl.runner.backendBinary;
+    game::Career run(std::move(content), career);
+    std::string error;
+    if (!run.Run(std::cout, error)) {
+        std::cerr << "tollivar: career: " << error << "\n";
+        return 1;
+    }
+    std::cout << "hash " << game::HashHex(game::GameStateHash(run.runtime())) << "\n";
+    return run.finished() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,9 +122,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         case game::CommandLine::Action::Game:
-        case game::CommandLine::Action::Screenshot:
-        case game::CommandLine::Action::CheckContent:
-        case game::CommandLine::Action::Headless:
+        default:
             break;
     }
 
@@ -115,6 +154,8 @@ int main(int argc, char** argv) {
 
     if (cl.action == game::CommandLine::Action::Game || cl.action == game::CommandLine::Action::Screenshot)
         return game::RunDesktop(cl, content);
+    if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);
+    if (cl.action == game::CommandLine::Action::Career) return Career(content, cl);
 
     game::RunnerOptions options = cl.runner;
     options.stop = &gStopSignal;
@@ -124,7 +165,8 @@ int main(int argc, char** argv) {
     bool passed;
     {
         game::ScenarioRunner runner(content, options, std::cout);
-        passed = runner.RunFile(cl.script);
+        passed = cl.action == game::CommandLine::Action::Replay ? runner.RunReplay(cl.replay)
+                                                                : runner.RunFile(cl.script);
     }
     if (gStopSignal) {
         // Cleaned up; end as the signal would have, so the caller sees what happened.

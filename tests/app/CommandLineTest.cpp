@@ -109,6 +109,17 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(cl.runner.backendBinary, "b");
     EXPECT_EQ(cl.runner.adGameId, "g");
 
+    const CommandLine bot = Parse({"--headless", "--autoplay", "Level5Skeletons", "--runs=7", "--seed", "3"});
+    ASSERT_EQ(bot.error, "");
+    EXPECT_EQ(bot.action, CommandLine::Action::Autoplay);
+    EXPECT_EQ(bot.autoplay, "Level5Skeletons");
+    EXPECT_EQ(bot.runs, 7u);
+    const CommandLine career = Parse({"--headless", "--career", "Wolves", "--stages", "3"});
+    EXPECT_EQ(career.action, CommandLine::Action::Career);
+    EXPECT_EQ(career.stages, 3u);
+    EXPECT_EQ(Parse({"--replay", "r.rpl"}).action, CommandLine::Action::Replay);
+    EXPECT_EQ(Parse({"--headless", "--script", "a", "--record", "r"}).runner.record, "r");
+
     struct Case {
         std::vector<std::string> args;
         const char* error;
@@ -126,6 +137,16 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--headless=yes"}, "option --headless takes no value"},
         {{"--headless"}, "--headless needs --script FILE"},
         {{"--headless", "--script", "a", "--check-content"}, "choose one of"},
+        {{"--headless", "--script", "a", "--autoplay", "Level1Skeletons"},
+         "choose one of --script, --autoplay"},
+        {{"--autoplay", "Level1Skeletons"}, "--autoplay runs with --headless"},
+        {{"--headless", "--autoplay", "L", "--runs", "0"}, "--runs: expected at least 1"},
+        {{"--headless", "--script", "a", "--runs", "2"}, "--runs goes with --autoplay"},
+        {{"--headless", "--autoplay", "L", "--stages", "3"}, "--stages goes with --career"},
+        {{"--headless", "--career", "Skeletons", "--record", "r"},
+         "--record goes with --script or --autoplay"},
+        {{"--headless", "--autoplay", "L", "--runs", "2", "--record", "r"}, "--record holds one run"},
+        {{"--replay", "r", "--record", "s"}, "--record goes with"},
         {{"--script", "a", "--screenshot", "s.png"}, "choose one of"},
         {{"--window", "800"}, "--window: expected WIDTHxHEIGHT"},
         {{"--window", "100x50"}, "at least 160x90"},

@@ -1,0 +1,75 @@
+#include "app/InputEvent.h"
+
+#include <iterator>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Toggle.h"
+
+namespace game {
+
+using engine::GameObject;
+using Kind = InputEvent::Kind;
+
+namespace {
+
+constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press", "release", "toggle", "type"};
+
+}  // namespace
+
+const char* InputKindWord(Kind kind) {
+    return KIND_WORDS[static_cast<int>(kind)];
+}
+
+bool InputKindFromWord(const std::string& word, Kind& kind) {
+    for (std::size_t i = 0; i < std::size(KIND_WORDS); ++i)
+        if (word == KIND_WORDS[i]) {
+            kind = static_cast<Kind>(i);
+            return true;
+        }
+    return false;
+}
+
+InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
+    if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) {
+        rt.input().SetKey(e.target, e.kind == Kind::KeyDown);
+        return InputResult::Done;
+    }
+    GameObject* o = rt.FindPath(e.target);
+    if (!o) return InputResult::NoObject;
+    bool done = false;
+    switch (e.kind) {
+        case Kind::Click:
+        case Kind::Press:
+        case Kind::Release: {
+            auto* b = o->GetComponent<engine::Button>();
+            if (!b) return InputResult::NoControl;
+            done = e.kind == Kind::Click ? b->Click() : e.kind == Kind::Press ? b->Press() : b->Release();
+            if (!done)
+                rt.Log().Write(std::string(KIND_WORDS[static_cast<int>(e.kind)]) + " ignored: " + e.target +
+                               " is not active and interactable");
+            break;
+        }
+        case Kind::Toggle: {
+            auto* t = o->GetComponent<engine::Toggle>();
+            if (!t) return InputResult::NoControl;
+            done = t->SetAsPlayer(e.text == "on");
+            if (!done) rt.Log().Write("toggle ignored: " + e.target + " is not usable");
+            break;
+        }
+        case Kind::Type: {
+            auto* f = o->GetComponent<engine::InputField>();
+            if (!f) return InputResult::NoControl;
+            done = f->TypeAsPlayer(e.text);
+            if (!done) rt.Log().Write("type ignored: " + e.target + " is not usable");
+            break;
+        }
+        default:
+            break;
+    }
+    return done ? InputResult::Done : InputResult::Ignored;
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#include "app/InputStream.h"
+
+#include "app/Replay.h"
+#include "platform/core/Runtime.h"
+
+namespace game {
+
+InputResult InputStream::Apply(const InputEvent& event) {
+    if (_recorder) _recorder->Input(event);
+    return ApplyInput(_runtime, event);
+}
+
+void InputStream::Apply(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) Apply(e);
+}
+
+void InputStream::LoadScene(const std::string& name) {
+    if (_recorder) _recorder->Scene(name);
+    _runtime.LoadScene(name);
+    _runtime.FlushSceneLoad();
+}
+
+void InputStream::LoadEmptyScene() {
+    if (_recorder) _recorder->Scene({});
+    _runtime.LoadEmptyScene(EMPTY_SCENE);
+}
+
+void InputStream::Step(float frameTime) {
+    if (_recorder) _recorder->Frame(frameTime);
+    _runtime.Step(frameTime);
+}
+
+}  // namespace game

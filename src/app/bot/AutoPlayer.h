@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/InputEvent.h"
+#include "platform/base/Random.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace game {
+
+// What the bot sees of a fighting scene: what is drawn on the screen, nothing more.
+struct FightView {
+    struct Figure {
+        float x = 0.f, y = 0.f;
+    };
+    bool havePlayer = false;
+    float x = 0.f, y = 0.f;
+    bool facingRight = true;
+    float health = 1.f, mana = 1.f;  // the bars' fill
+    int healthPotions = 0, manaPotions = 0;
+    bool won = false, lost = false;  // the result windows
+    std::vector<Figure> enemies;     // figures with a health bar that is not empty
+    std::vector<Figure> drops;       // coins and experience orbs lying about
+    std::vector<Figure> portals;     // walking into one moves the player elsewhere
+    struct Ground {
+        float left, right, top;
+    };
+    std::vector<Ground> ground;
+    std::string attackKey;  // the key the player's weapon controls swing on
+};
+
+// Reads the view from the scene as a person reads the screen.
+FightView LookAtFight(engine::Runtime& runtime);
+
+// The autoplay bot for fighting scenes. It plays only through the player's own inputs (held keys
+// and the HUD's buttons) and decides from the view alone: walks to the nearest enemy, swings when
+// in reach, backs off from a crowd, casts when the mana bar allows, drinks a potion when the
+// health bar runs low, jumps gaps and collects what the fallen drop. Seeded, so the same seed and
+// the same scene give the same inputs.
+class AutoPlayer {
+public:
+    explicit AutoPlayer(std::uint64_t seed = 1);
+
+    // What the player does before the next frame, given the view and the game time now (the
+    // runtime's, which runs on across scenes).
+    std::vector<InputEvent> Decide(const FightView& view, double now);
+    // The inputs that let go of everything still held (end of a run or of a scene).
+    std::vector<InputEvent> LetGo();
+
+private:
+    static bool PortalBetween(const FightView& v, float x);
+    static bool PortalAhead(const FightView& v, int dir);
+    void Hold(std::vector<InputEvent>& out, const std::set<std::string>& wanted);
+    void Tap(std::vector<InputEvent>& out, const char* button, double& last, double now, double cooldown);
+
+    engine::Random _random;
+    std::set<std::string> _held;
+    double _lastHealthPotion = -100.0, _lastManaPotion = -100.0, _lastCast = -100.0, _lastSlide = -100.0;
+    double _retreatUntil = -1.0;
+    bool _haveTarget = false;
+    float _targetX = 0.f;
+    int _retreatDir = 0;
+};
+
+}  // namespace game
