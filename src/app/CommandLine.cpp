@@ -32,7 +32,8 @@ std::string Usage() {
                "                            Wolves from the menu on a fresh store, shopping between stages;\n"
                "                            exit 0 when every stage was won\n"
                "  --stages N                how many stages the career plays (default 10)\n"
-               "  --record FILE             write a replay of the --script or --autoplay run to FILE\n"
+               "  --record FILE             write a replay of the window's, the --script or the --autoplay "
+               "run\n"
                "  --replay FILE             play a replay back; \"hash HEX\" comes last; exit 1 when the\n"
                "                            file is refused or the run ends in another state\n"
                "  --check-content           check every content file, print each error, exit 1 on any\n"
@@ -196,7 +197,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
     const bool script = !cl.script.empty();
     const bool replay = !cl.replay.empty();
     const int runs = script + !cl.autoplay.empty() + !cl.career.empty() + replay;
-    if (headless + check + printDataDir + screenshot > 1 || (runs > 0 && (check || printDataDir || screenshot))) {
+    if (headless + check + printDataDir + screenshot > 1 ||
+        (runs > 0 && (check || printDataDir || screenshot))) {
         cl.error = "choose one of --headless, --check-content, --print-data-dir and --screenshot";
     } else if (runs > 1) {
         cl.error = "choose one of --script, --autoplay, --career and --replay";
@@ -208,8 +210,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
         cl.error = "--runs goes with --autoplay";
     } else if (cl.stages != 10 && cl.career.empty()) {
         cl.error = "--stages goes with --career";
-    } else if (!cl.runner.record.empty() && !script && cl.autoplay.empty()) {
-        cl.error = "--record goes with --script or --autoplay";
+    } else if (!cl.runner.record.empty() &&
+               (replay || !cl.career.empty() || check || printDataDir || screenshot)) {
+        cl.error = "--record goes with the window, --script or --autoplay";
     } else if (!cl.runner.record.empty() && cl.runs != 1) {
         cl.error = "--record holds one run: drop --runs";
     } else {

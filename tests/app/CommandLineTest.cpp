@@ -144,7 +144,7 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--headless", "--script", "a", "--runs", "2"}, "--runs goes with --autoplay"},
         {{"--headless", "--autoplay", "L", "--stages", "3"}, "--stages goes with --career"},
         {{"--headless", "--career", "Skeletons", "--record", "r"},
-         "--record goes with --script or --autoplay"},
+         "--record goes with the window, --script or --autoplay"},
         {{"--headless", "--autoplay", "L", "--runs", "2", "--record", "r"}, "--record holds one run"},
         {{"--replay", "r", "--record", "s"}, "--record goes with"},
         {{"--script", "a", "--screenshot", "s.png"}, "choose one of"},
@@ -170,6 +170,7 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(shot.windowHeight, 1080);
     EXPECT_TRUE(shot.fullscreen);
     EXPECT_EQ(Parse({}).action, CommandLine::Action::Game);
+    EXPECT_EQ(Parse({"--record", "r.replay"}).error, "") << "the window's play can be recorded";
 }
 
 // Every option is documented where a user looks: --help and the README.

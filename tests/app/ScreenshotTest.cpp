@@ -2,6 +2,7 @@
 // their rects in their colours, figures where they stand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/images/ImageCodec.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
@@ -36,7 +38,8 @@ Shot Render(const engine::Runtime& rt) {
     std::string error;
     Shot shot;
     EXPECT_TRUE(DesktopGame::RenderPng(rt, DesktopOptions{}, file, error)) << error;
-    EXPECT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(file), engine::ImageLimits{}, shot.image, error))
+    EXPECT_TRUE(
+        engine::ImageCodec::Decode(engine::ReadTextFile(file), engine::ImageLimits{}, shot.image, error))
         << error;
     return shot;
 }
@@ -44,8 +47,7 @@ Shot Render(const engine::Runtime& rt) {
 void ExpectColour(const std::array<int, 3>& pixel, const engine::Color& c, const std::string& what) {
     const int want[3] = {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
                          static_cast<int>(std::lround(c.b * 255))};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(pixel[i], want[i], 3) << what << " channel " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], want[i], 3) << what << " channel " << i;
 }
 
 // A UI object's own image colour, sampled just inside its rect's top-left corner, where no child
@@ -72,29 +74,59 @@ TEST(Screenshot, TheMenusFirstStartShowsThePolicyAboveTheMenu) {
     ExpectPanel(shot, *rt, "Categories");
 }
 
-TEST(Screenshot, TheFightersStandWhereTheyAre) {
+TEST(Screenshot, TheFightersStandWhereTheyAreInEveryKind) {
+    for (const char* scene : {"Level1Skeletons", "Level4Mummies", "Level6Zombies", "Level9Wolves"}) {
+        SCOPED_TRACE(scene);
+        auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+        for (int kind = 0; kind < 4; ++kind) rt->Prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
+        rt->LoadScene(scene);
+        rt->FlushSceneLoad();
+        for (int i = 0; i < 30; ++i) rt->Step(1.f / 60.f);
+        const Shot shot = Render(*rt);
+        const engine::Camera* camera = nullptr;
+        for (const auto& o : rt->objects())
+            if (auto* c = o->GetComponent<engine::Camera>(); c && o->activeInHierarchy()) camera = c;
+        ASSERT_NE(camera, nullptr) << "the fighting scenes are seen through the player's camera";
+        const engine::Vec3 view = camera->ViewCentre();
+        const engine::Vec3 feet = rt->Find("Player")->position();
+        // The figure covers its own box on screen: more than a few of its pixels differ from the sky
+        // there, and the sky above his head is the camera's background.
+        const float cx = 640.f + (feet.x - view.x) * camera->pixelsPerUnit;
+        const float cy = 360.f + (feet.y - view.y) * camera->pixelsPerUnit;
+        const auto sky = shot.At(cx, cy + 4.5f * camera->pixelsPerUnit);
+        int figure = 0;
+        for (float y = cy; y < cy + 1.8f * camera->pixelsPerUnit; y += 4.f)
+            for (float x = cx - 20.f; x < cx + 20.f; x += 4.f)
+                if (shot.At(x, y) != sky) ++figure;
+        EXPECT_GT(figure, 40) << "no figure at the player's position";
+    }
+}
+
+TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
     rt->Prefs().SetInt("HighestLevel0", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
-    for (int i = 0; i < 30; ++i) rt->Step(1.f / 60.f);
+    rt->Step(1.f / 60.f);
+    rt->Find("PauseButton")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    ASSERT_NE(rt->Find("PausedWindow"), nullptr);
+    ASSERT_NE(rt->Find("KeyHelp"), nullptr);
     const Shot shot = Render(*rt);
-    const engine::Camera* camera = nullptr;
-    for (const auto& o : rt->objects())
-        if (auto* c = o->GetComponent<engine::Camera>(); c && o->activeInHierarchy()) camera = c;
-    ASSERT_NE(camera, nullptr) << "the fighting scenes are seen through the player's camera";
-    const engine::Vec3 view = camera->ViewCentre();
-    const engine::Vec3 feet = rt->Find("Player")->position();
-    // The figure covers its own box on screen: more than a few of its pixels differ from the sky
-    // there, and the sky above his head is the camera's background.
-    const float cx = 640.f + (feet.x - view.x) * camera->pixelsPerUnit;
-    const float cy = 360.f + (feet.y - view.y) * camera->pixelsPerUnit;
-    const auto sky = shot.At(cx, cy + 4.5f * camera->pixelsPerUnit);
-    int figure = 0;
-    for (float y = cy; y < cy + 1.8f * camera->pixelsPerUnit; y += 4.f)
-        for (float x = cx - 20.f; x < cx + 20.f; x += 4.f)
-            if (shot.At(x, y) != sky) ++figure;
-    EXPECT_GT(figure, 40) << "no figure at the player's position";
+    const engine::UiRect r = rt->Find("PausedWindow")->GetComponent<engine::RectTransform>()->screenRect();
+    const engine::Color panel = rt->Find("PausedWindow")->GetComponent<engine::Image>()->color;
+    // The panel's colour over the scene behind it, as the window is not quite opaque.
+    const auto pixel = shot.At(r.xMin + 6.f, r.yMax - 6.f);
+    rt->Find("PausedWindow")->SetActive(false);
+    const auto behind = Render(*rt).At(r.xMin + 6.f, r.yMax - 6.f);
+    for (int i = 0; i < 3; ++i) {
+        const float want = (i == 0   ? panel.r
+                            : i == 1 ? panel.g
+                                     : panel.b) *
+                               255.f * panel.a +
+                           behind[i] * (1.f - panel.a);
+        EXPECT_NEAR(pixel[i], want, 4.f) << "channel " << i;
+    }
 }
 
 }  // namespace

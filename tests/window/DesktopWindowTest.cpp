@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "BackendServer.h"
+#include "app/InputStream.h"
+#include "app/Replay.h"
 #include "app/RuntimeSetup.h"
+#include "app/ScenarioRunner.h"
 #include "app/desktop/DesktopGame.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"
@@ -28,15 +32,21 @@ constexpr float kDt = 1.f / 60.f;
 
 class Window {
 public:
-    explicit Window(const std::string& backendUrl) {
+    explicit Window(const std::string& backendUrl, const std::string& scene = "MainMenu",
+                    ReplayRecorder* recorder = nullptr) {
         RunnerOptions options;
         options.backendUrl = backendUrl;
         engine::Services services;
         services.ads = std::make_unique<engine::LocalAdService>();
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
         runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
-        runtime->LoadScene("MainMenu");
+        runtime->Prefs().SetInt("HighestLevel0", 1);
         game = std::make_unique<DesktopGame>(*runtime, DesktopOptions{});
+        if (recorder) {
+            recorder->Begin(options.seed, runtime->Prefs().All());
+            game->stream().Record(recorder);
+        }
+        game->stream().LoadScene(scene);
     }
 
     void Frames(int n) {
@@ -145,7 +155,8 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     const std::string shot = w.dir.File("window.png");
     ASSERT_TRUE(DesktopGame::RenderPng(*w.runtime, DesktopOptions{}, shot, error)) << error;
     engine::RgbaImage image;
-    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(shot), engine::ImageLimits{}, image, error)) << error;
+    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(shot), engine::ImageLimits{}, image, error))
+        << error;
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.height, 720);
 
@@ -153,6 +164,31 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     w.Click("MenuButton");
     w.Frames(2);
     EXPECT_EQ(w.runtime->sceneName(), "MainMenu");
+}
+
+// The window's play, recorded through its input stream, replays headless to the same state.
+TEST_F(DesktopWindow, AWindowRunReplaysHeadlessToTheSameHash) {
+    ReplayRecorder recorder;
+    Window w("", "Level1Skeletons", &recorder);
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Key(SDLK_RIGHT, true);
+    w.Frames(40);
+    w.Key(SDLK_RIGHT, false);
+    w.Key(SDLK_j, true);
+    w.Frames(240);
+    w.Key(SDLK_j, false);
+    w.Click("PauseButton");
+    w.Click("ResumeButton");
+    w.Frames(30);
+    const std::uint64_t hash = GameStateHash(*w.runtime);
+    const std::string file = w.dir.File("window.replay");
+    ASSERT_TRUE(recorder.Finish(hash, file, error)) << error;
+
+    std::ostringstream out;
+    ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
+    EXPECT_TRUE(runner.RunReplay(file)) << out.str();
+    EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
 }
 
 }  // namespace

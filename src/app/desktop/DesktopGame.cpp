@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/InputStream.h"
+#include "app/Replay.h"
 #include "app/desktop/KeyMap.h"
 #include "app/desktop/PointerInput.h"
 #include "platform/ads/LocalAdService.h"
@@ -76,12 +78,14 @@ struct DesktopGame::Impl {
     bool quit = false;
     std::unique_ptr<engine::SdlPainter> painter;
     std::unique_ptr<engine::SceneDrawer> drawer;
+    InputStream stream;
     PointerInput pointer;
     // Keys whose press worked a button, so their release releases that button.
     std::map<std::string, engine::ObjectRef> heldControls;
     std::vector<SDL_GameController*> controllers;
 
-    Impl(engine::Runtime& r, DesktopOptions o) : runtime(r), options(std::move(o)), pointer(r) {}
+    Impl(engine::Runtime& r, DesktopOptions o)
+        : runtime(r), options(std::move(o)), stream(r), pointer(r, stream) {}
 
     ~Impl() {
         drawer.reset();
@@ -136,23 +140,23 @@ struct DesktopGame::Impl {
         const KeyAction action = KeyMap::Lookup(name);
         switch (action.kind) {
             case KeyAction::Kind::HeldKey:
-                runtime.input().SetKey(action.heldKey, down);
+                if (!repeat)
+                    stream.Apply(
+                        {down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, action.heldKey, {}});
                 break;
             case KeyAction::Kind::Control:
                 if (repeat) break;
-                runtime.Guard([&] {
-                    if (down) {
-                        if (auto* b = UsableButton(runtime, action.controls)) {
-                            heldControls[name] = b->gameObject().ref();
-                            b->Press();
-                            b->Click();
-                        }
-                    } else if (auto it = heldControls.find(name); it != heldControls.end()) {
-                        if (auto* o = it->second.get())
-                            if (auto* b = o->GetComponent<engine::Button>()) b->Release();
-                        heldControls.erase(it);
+                if (down) {
+                    if (auto* b = UsableButton(runtime, action.controls)) {
+                        heldControls[name] = b->gameObject().ref();
+                        const std::string path = b->gameObject().Path();
+                        stream.Apply({InputEvent::Kind::Press, path, {}});
+                        stream.Apply({InputEvent::Kind::Click, path, {}});
                     }
-                });
+                } else if (auto it = heldControls.find(name); it != heldControls.end()) {
+                    if (auto* o = it->second.get()) stream.Apply({InputEvent::Kind::Release, o->Path(), {}});
+                    heldControls.erase(it);
+                }
                 break;
             case KeyAction::Kind::ToggleFullscreen:
                 if (down && !repeat) {
@@ -265,7 +269,7 @@ struct DesktopGame::Impl {
             const float real = std::chrono::duration<float>(frameStart - last).count();
             last = frameStart;
             // Away from the window the game stands still, as a phone game does in the background.
-            if (focused) runtime.Step(std::clamp(real, 0.f, MaxFrameTime));
+            if (focused) stream.Step(std::clamp(real, 0.f, MaxFrameTime));
             runtime.Audio().Pump();
             Draw();
             if (!vsync || !focused) {
@@ -305,6 +309,10 @@ bool DesktopGame::Open(std::string& error) {
     }
 }
 
+InputStream& DesktopGame::stream() {
+    return _impl->stream;
+}
+
 bool DesktopGame::Present() {
     _impl->Poll();
     _impl->runtime.Audio().Pump();
@@ -314,7 +322,7 @@ bool DesktopGame::Present() {
 
 bool DesktopGame::Frame(float dt) {
     _impl->Poll();
-    if (_impl->focused) _impl->runtime.Step(dt);
+    if (_impl->focused) _impl->stream.Step(dt);
     _impl->runtime.Audio().Pump();
     _impl->Draw();
     return !_impl->quit;

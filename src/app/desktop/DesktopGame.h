@@ -9,6 +9,8 @@ class Runtime;
 
 namespace game {
 
+class InputStream;
+
 struct DesktopOptions {
     int width = 1280;
     int height = 720;
@@ -38,6 +40,9 @@ public:
     bool Frame(float dt);
     // A canvas point (y up, as the UI rects) in window coordinates, for synthesized input.
     void CanvasToWindow(float canvasX, float canvasY, int& windowX, int& windowY) const;
+
+    // The one path of the window's input to the game (and to a recording).
+    InputStream& stream();
 
     // Renders the runtime's current frame offscreen (no display needed) to a PNG file of the
     // options' size. False with a reason when it could not.

@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "app/InputStream.h"
+#include "app/Replay.h"
 #include "app/RuntimeSetup.h"
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/MixerAudioOutput.h"
@@ -104,8 +106,6 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     }
     auto runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir);
     VolumeControl::Apply(*runtime);
-    runtime->LoadScene(cl.scene);
-    runtime->FlushSceneLoad();
 
     DesktopOptions options;
     options.width = cl.windowWidth;
@@ -113,6 +113,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     options.fullscreen = cl.fullscreen;
     if (screenshot) {
         std::string error;
+        runtime->LoadScene(cl.scene);
+        runtime->FlushSceneLoad();
         for (long i = 0; i < cl.frames; ++i) runtime->Step(1.f / 60.f);
         if (!DesktopGame::RenderPng(*runtime, options, cl.screenshot, error)) {
             std::cerr << "tollivar: screenshot: " << error << "\n";
@@ -121,7 +123,25 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
         return 0;
     }
     DesktopGame game(*runtime, options);
-    return game.Run();
+    // A recording of the window's play: the seed, the store as it starts, then every input and
+    // frame time; it replays with --replay like a scripted run's.
+    ReplayRecorder recorder;
+    if (!cl.runner.record.empty()) {
+        recorder.Begin(cl.runner.seed, runtime->Prefs().All());
+        game.stream().Record(&recorder);
+    }
+    game.stream().LoadScene(cl.scene);
+    const int code = game.Run();
+    if (!cl.runner.record.empty()) {
+        const std::uint64_t hash = GameStateHash(*runtime);
+        std::string error;
+        if (!recorder.Finish(hash, cl.runner.record, error)) {
+            std::cerr << "tollivar: --record: " << error << "\n";
+            return 1;
+        }
+        std::cout << "hash " << HashHex(hash) << "\n";
+    }
+    return code;
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "app/desktop/PointerInput.h"
 
+#include "app/InputStream.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
@@ -39,10 +40,8 @@ void PointerInput::Down(float x, float y) {
     engine::GameObject* target = ControlAt(x, y);
     if (_editing && _editing.get() != target) EndEdit();
     _pressed = target ? target->ref() : engine::ObjectRef{};
-    if (!target) return;
-    _runtime.Guard([&] {
-        if (auto* b = target->GetComponent<engine::Button>()) b->Press();
-    });
+    if (target && target->GetComponent<engine::Button>())
+        _stream.Apply({InputEvent::Kind::Press, target->Path(), {}});
 }
 
 void PointerInput::Up(float x, float y) {
@@ -50,18 +49,18 @@ void PointerInput::Up(float x, float y) {
     _pressed = {};
     if (!pressed) return;
     const bool over = ControlAt(x, y) == pressed;
-    _runtime.Guard([&] {
-        if (auto* b = pressed->GetComponent<engine::Button>()) {
-            b->Release();
-            if (over) b->Click();
-        }
-        if (!over) return;
-        if (auto* t = pressed->GetComponent<engine::Toggle>()) t->SetAsPlayer(!t->isOn);
-        if (auto* f = pressed->GetComponent<engine::InputField>(); f && f->interactable && !_editing) {
-            _editing = pressed->ref();
-            _editText = f->text;
-        }
-    });
+    const std::string path = pressed->Path();
+    if (pressed->GetComponent<engine::Button>()) {
+        _stream.Apply({InputEvent::Kind::Release, path, {}});
+        if (over) _stream.Apply({InputEvent::Kind::Click, path, {}});
+    }
+    if (!over) return;
+    if (auto* t = pressed->GetComponent<engine::Toggle>())
+        _stream.Apply({InputEvent::Kind::Toggle, path, t->isOn ? "off" : "on"});
+    if (auto* f = pressed->GetComponent<engine::InputField>(); f && f->interactable && !_editing) {
+        _editing = pressed->ref();
+        _editText = f->text;
+    }
 }
 
 void PointerInput::Text(const std::string& utf8) {
@@ -80,9 +79,7 @@ void PointerInput::EndEdit() {
     engine::GameObject* field = _editing.get();
     _editing = {};
     if (!field) return;
-    _runtime.Guard([&] {
-        if (auto* f = field->GetComponent<engine::InputField>()) f->TypeAsPlayer(_editText);
-    });
+    _stream.Apply({InputEvent::Kind::Type, field->Path(), _editText});
     _editText.clear();
 }
 

@@ -11,12 +11,15 @@ class GameObject;
 
 namespace game {
 
+class InputStream;
+
 // Taps and typing on the UI, in canvas pixels (origin bottom left, y up, as the UI rects are):
 // a press works the control under the pointer, a release over the same control clicks it, and a
 // tapped input field takes the typed text until Return or a tap elsewhere ends the edit.
 class PointerInput {
 public:
-    explicit PointerInput(engine::Runtime& runtime) : _runtime(runtime) {}
+    // Every control it works goes through the stream, so a recording sees it.
+    PointerInput(engine::Runtime& runtime, InputStream& stream) : _runtime(runtime), _stream(stream) {}
 
     void Down(float x, float y);
     void Up(float x, float y);
@@ -34,6 +37,7 @@ private:
     void EndEdit();
 
     engine::Runtime& _runtime;
+    InputStream& _stream;
     engine::ObjectRef _pressed;
     engine::ObjectRef _editing;
     std::string _editText;
