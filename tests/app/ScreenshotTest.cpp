@@ -4,14 +4,19 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "app/desktop/DesktopGame.h"
+#include "platform/animation/CharacterRig.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/images/ImageCodec.h"
+#include "platform/promo/PromoPopup.h"
 #include "platform/render/Camera.h"
+#include "platform/sprites/Sprite.h"
+#include "platform/sprites/SpriteLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -127,6 +132,100 @@ TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
                            behind[i] * (1.f - panel.a);
         EXPECT_NEAR(pixel[i], want, 4.f) << "channel " << i;
     }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The shop's preview figure wears what the player equips: the armor's own colours cover the
+// figure once it is bought, where before the bare figure showed.
+TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->Prefs().SetInt("Money", 5000);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    auto click = [&](const char* name) {
+        engine::GameObject* o = rt->Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        o->GetComponent<engine::Button>()->Click();
+        rt->Step(1.f / 60.f);
+    };
+    click("ShopButton");
+    rt->Step(1.f / 60.f);
+    const engine::GameObject* frame = rt->Find("Player");
+    ASSERT_NE(frame, nullptr);
+    const auto* rig = frame->GetComponent<engine::CharacterRig>();
+    ASSERT_NE(rig, nullptr);
+    // Pixels of the preview's part of the screen in one of the colours of these sprites.
+    auto covered = [&](const Shot& shot, const std::vector<std::string>& sprites) {
+        int n = 0;
+        for (float y = 100.f; y < 420.f; y += 2.f)
+            for (float x = 560.f; x < 720.f; x += 2.f) {
+                const auto pixel = shot.At(x, y);
+                bool match = false;
+                for (const std::string& name : sprites)
+                    if (const engine::Sprite* sprite = rt->content().sprites().Find(name))
+                        for (const auto& shape : sprite->shapes) {
+                            const float want[3] = {shape.fill.r * 255.f, shape.fill.g * 255.f,
+                                                   shape.fill.b * 255.f};
+                            bool near = true;
+                            for (int i = 0; i < 3; ++i) near = near && std::abs(pixel[i] - want[i]) <= 3.f;
+                            match = match || near;
+                        }
+                n += match;
+            }
+        return n;
+    };
+    const Shot bare = Render(*rt);
+    click("NextButton");
+    click("BuyButton");
+    ASSERT_EQ(rt->Prefs().GetInt("EQActiveArmor"), 1);
+    const std::vector<std::string>& armor = rig->SpritesOn("Torso");
+    ASSERT_GE(armor.size(), 2u) << "no armor over the torso";
+    const std::vector<std::string> worn = {armor.back()};
+    const Shot dressed = Render(*rt);
+    EXPECT_GT(covered(dressed, worn), covered(bare, worn) + 20) << "the armor does not show on the preview";
+}
+
+// The promotion popup draws its stored picture in its image control, above the whole scene, which
+// shows darkened around it.
+TEST(Screenshot, ThePromotionPopupShowsItsPictureAboveEverything) {
+    tests::TempDir dir;
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->SetSetting("dataDir", dir.path());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    engine::RgbaImage picture;
+    picture.width = 64;
+    picture.height = 36;
+    for (int i = 0; i < 64 * 36; ++i) picture.pixels.insert(picture.pixels.end(), {40, 200, 90, 255});
+    std::string png, error;
+    ASSERT_TRUE(engine::ImageCodec::EncodePng(picture, png, error)) << error;
+    std::ofstream(dir.File("PromoImage.jpg"), std::ios::binary) << png;
+    const engine::Template* popupTemplate = rt->content().FindTemplate("CrossPromoPopup");
+    ASSERT_NE(popupTemplate, nullptr);
+    engine::GameObject* popup = rt->Instantiate(*popupTemplate);
+    ASSERT_NE(popup, nullptr);
+    popup->GetComponent<engine::PromoPopup>()->imageFile = "PromoImage.jpg";
+    rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    const engine::UiRect image = rt->Find("PopupImage")->GetComponent<engine::RectTransform>()->screenRect();
+    ExpectColour(shot.At(image.xMin + image.width() / 3.f, image.yMin + image.height() / 2.f),
+                 {40 / 255.f, 200 / 255.f, 90 / 255.f, 1.f}, "the picture");
+    // Outside the picture the menu shows through the popup's dark veil.
+    const engine::Color menu = rt->Find("Categories")->GetComponent<engine::Image>()->color;
+    const engine::Color veil = popup->GetComponent<engine::Image>()->color;
+    const float keep = 1.f - veil.a;
+    ExpectColour(shot.At(20.f, 20.f), {menu.r * keep, menu.g * keep, menu.b * keep, 1.f}, "the veiled menu");
 }
 
 }  // namespace
