@@ -93,7 +93,8 @@ struct DesktopGame::Impl {
         for (auto* c : controllers) SDL_GameControllerClose(c);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        // Only what this window started: the sound output ends on its own, later.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     }
 
     void Open() {
