@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/InputStream.h"
+#include "character/CharacterNames.h"
+#include "menu/ShopNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
@@ -18,13 +20,13 @@ namespace {
 // The shop window's controls and texts as its content names them.
 constexpr const char* SHOP_OPEN = "ShopButton";
 constexpr const char* SHOP_BACK = "BackButton";
-constexpr const char* SHOP_MONEY = "MONEYText";
-constexpr const char* SHOP_CATEGORY = "EQUIPText";
+constexpr const char* SHOP_MONEY = OBJ_MONEY_TEXT;
+constexpr const char* SHOP_CATEGORY = OBJ_EQUIP_TEXT;
 constexpr const char* SHOP_CATEGORY_NEXT = "CategoryButton";
 constexpr const char* SHOP_ITEM_NEXT = "NextButton";
 constexpr const char* SHOP_ACTION = "BuyButton";
-constexpr const char* SHOP_ACTION_LABEL = "BUYText";
-constexpr const char* SHOP_EQUIP_LABEL = "Equip";
+constexpr const char* SHOP_ACTION_LABEL = OBJ_BUY_TEXT;
+constexpr const char* SHOP_EQUIP_LABEL = SHOP_EQUIP;
 constexpr const char* POTION_HEALTH = "H";
 constexpr const char* POTION_MANA = "M";
 constexpr int CATEGORIES = 4;
@@ -36,10 +38,10 @@ struct StatLine {
     const char* object;
     const char* prefix;
 };
-constexpr StatLine STAT_LINES[] = {{"Armor", "HPText", "HP:"},
-                                   {"Sword", "ATKText", "ATK:"},
-                                   {"Shield", "DEFText", "DEF:"},
-                                   {"Helmet", "MPText", "MP:"}};
+constexpr StatLine STAT_LINES[] = {{SHOP_ARMOR, OBJ_HP_TEXT, SHOP_PREFIX_HP},
+                                   {SHOP_SWORD, OBJ_ATK_TEXT, SHOP_PREFIX_ATK},
+                                   {SHOP_SHIELD, OBJ_DEF_TEXT, SHOP_PREFIX_DEF},
+                                   {SHOP_HELMET, OBJ_MP_TEXT, SHOP_PREFIX_MP}};
 
 std::string TextOf(engine::Runtime& rt, const std::string& name) {
     GameObject* o = rt.Find(name);
