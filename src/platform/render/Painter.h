@@ -29,6 +29,8 @@ public:
     // A picture stretched over the box; `key` names it, so a back end can keep it uploaded.
     virtual void DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                              float h) = 0;
+    // Everything asked for so far reaches the target (a back end may batch shapes until then).
+    virtual void Flush() {}
     // Pixels of text at that size, for layout (carets, wrapping).
     virtual float TextWidth(const std::string& text, float size) = 0;
 };

@@ -60,6 +60,7 @@ void SceneDrawer::Draw(const Runtime& runtime, const GameObject* editing, const 
     DrawWorld(runtime);
     DrawUi(runtime, editing, editText);
     DrawAds(runtime);
+    _painter.Flush();
 }
 
 const RgbaImage* SceneDrawer::Picture(const std::string& path) {

@@ -93,7 +93,38 @@ const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSiz
     return _lines.emplace(key, Cached{out, _lru.begin()}).first->second.line;
 }
 
+const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int pixelSize, int maxWidth) {
+    const std::string key = std::to_string(pixelSize) + '\x1f' + std::to_string(maxWidth) + '\x1f' + text;
+    if (auto it = _wrapped.find(key); it != _wrapped.end()) return it->second;
+    if (_wrapped.size() >= MaxCachedLines) _wrapped.clear();
+    // Lines break at '\n' and, where a line is wider than the box, between words.
+    std::vector<std::string> lines;
+    TTF_Font* font = FontAt(pixelSize).font;
+    for (const std::string& line : SplitLines(text)) {
+        std::string current;
+        std::size_t start = 0;
+        while (start <= line.size()) {
+            std::size_t end = line.find(' ', start);
+            if (end == std::string::npos) end = line.size();
+            const std::string word = line.substr(start, end - start);
+            const std::string candidate = current.empty() ? word : current + " " + word;
+            int cw = 0, ch = 0;
+            TTF_SizeUTF8(font, candidate.c_str(), &cw, &ch);
+            if (cw > maxWidth && !current.empty()) {
+                lines.push_back(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+            start = end + 1;
+        }
+        lines.push_back(current);
+    }
+    return _wrapped.emplace(key, std::move(lines)).first->second;
+}
+
 void SdlPainter::Clear(const Color& color) {
+    Flush();
     const SDL_Color c = ToSdl(color);
     SDL_RenderSetViewport(_renderer, nullptr);
     int w = 0, h = 0;
@@ -116,6 +147,7 @@ void SdlPainter::Clear(const Color& color) {
 }
 
 void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color) {
+    Flush();
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
@@ -131,54 +163,43 @@ void SdlPainter::FillPolygon(const std::vector<PaintPoint>& points, const Color&
     if (points.size() < 3) return;
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
+    // Shapes in a row go to the renderer as one batch, opaque ones without blending: the software
+    // renderer pays per call and per blended pixel.
+    const bool opaque = c.a == 255;
+    if (!_batchVertices.empty() && opaque != _batchOpaque) Flush();
+    _batchOpaque = opaque;
     const float s = _viewport.scale;
-    std::vector<SDL_Vertex> vertices;
-    vertices.reserve(points.size());
+    const int first = static_cast<int>(_batchVertices.size());
     for (const auto& p : points)
-        vertices.push_back(SDL_Vertex{{_viewport.x + p.x * s, _viewport.y + p.y * s}, c, {0.f, 0.f}});
-    std::vector<int> indices;
-    indices.reserve((points.size() - 2) * 3);
+        _batchVertices.push_back(SDL_Vertex{{_viewport.x + p.x * s, _viewport.y + p.y * s}, c, {0.f, 0.f}});
     for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
-        indices.push_back(0);
-        indices.push_back(i);
-        indices.push_back(i + 1);
+        _batchIndices.push_back(first);
+        _batchIndices.push_back(first + i);
+        _batchIndices.push_back(first + i + 1);
     }
-    SDL_RenderGeometry(_renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+}
+
+void SdlPainter::Flush() {
+    if (_batchVertices.empty()) return;
+    if (_batchOpaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(_renderer, nullptr, _batchVertices.data(), static_cast<int>(_batchVertices.size()),
+                       _batchIndices.data(), static_cast<int>(_batchIndices.size()));
+    if (_batchOpaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _batchVertices.clear();
+    _batchIndices.clear();
 }
 
 void SdlPainter::DrawText(const std::string& text, float x, float y, float w, float h, float size,
                           const Color& color, int align) {
     const SDL_Color c = ToSdl(color);
     if (text.empty() || c.a == 0) return;
+    Flush();
     const float s = _viewport.scale;
     // Glyphs are rasterised at the window's pixel size, so text stays sharp when scaled up.
     const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
-    // Lines break at '\n' and, where a line is wider than the box, between words.
-    std::vector<std::string> lines;
     TTF_Font* font = FontAt(pixelSize).font;
-    const int maxWidth = static_cast<int>(w * s);
-    for (const std::string& line : SplitLines(text)) {
-        std::string current;
-        std::size_t start = 0;
-        while (start <= line.size()) {
-            std::size_t end = line.find(' ', start);
-            if (end == std::string::npos) end = line.size();
-            const std::string word = line.substr(start, end - start);
-            const std::string candidate = current.empty() ? word : current + " " + word;
-            int cw = 0, ch = 0;
-            TTF_SizeUTF8(font, candidate.c_str(), &cw, &ch);
-            if (cw > maxWidth && !current.empty()) {
-                lines.push_back(current);
-                current = word;
-            } else {
-                current = candidate;
-            }
-            start = end + 1;
-        }
-        lines.push_back(current);
-    }
-    const float lineHeight = static_cast<float>(TTF_FontLineSkip(FontAt(pixelSize).font));
+    const std::vector<std::string>& lines = Wrapped(text, pixelSize, static_cast<int>(w * s));
+    const float lineHeight = static_cast<float>(TTF_FontLineSkip(font));
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float top = _viewport.y + y * s + (h * s - blockHeight) / 2.f;
     for (const auto& line : lines) {
@@ -200,6 +221,7 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
 void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                              float h) {
     if (image.width <= 0 || image.height <= 0) return;
+    Flush();
     auto it = _pictures.find(key);
     if (it == _pictures.end()) {
         // A few pictures at most (the promotion's); an unbounded set would be a leak.

@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Painter.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -34,6 +36,7 @@ public:
     void DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                      float h) override;
     float TextWidth(const std::string& text, float size) override;
+    void Flush() override;
 
 private:
     struct Line {
@@ -44,6 +47,8 @@ private:
     struct Font;
     Font& FontAt(int pixelSize);
     const Line& Render(const std::string& line, int pixelSize);
+    // A text broken into the lines it takes in a box of that width; measured once, then cached.
+    const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
 
     SDL_Renderer* _renderer;
     std::string _fontPath;
@@ -57,6 +62,11 @@ private:
     };
     std::unordered_map<std::string, Cached> _lines;
     std::unordered_map<std::string, SDL_Texture*> _pictures;
+    std::unordered_map<std::string, std::vector<std::string>> _wrapped;
+    // Shapes not yet handed to the renderer, all opaque or all not.
+    std::vector<SDL_Vertex> _batchVertices;
+    std::vector<int> _batchIndices;
+    bool _batchOpaque = false;
 };
 
 }  // namespace engine
