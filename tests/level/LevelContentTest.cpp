@@ -75,7 +75,7 @@ TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
             EXPECT_EQ(c.x < 640.f, left) << name;
             EXPECT_EQ(c.y < 360.f, bottom) << name;
         }
-        for (const char* window : {"SuccessWindow", "FailureWindow", "PausedWindow", "ResumeWindow"}) {
+        for (const char* window : {"SuccessWindow", "FailureWindow", "PausedWindow"}) {
             const engine::Vec3 c = rectOf(window).center();
             EXPECT_NEAR(c.x, 640.f, 0.5f) << window;
             EXPECT_NEAR(c.y, 360.f, 0.5f) << window;
@@ -104,13 +104,15 @@ TEST(LevelContent, EveryFightingSceneHasWhatTheLevelNeeds) {
             EXPECT_NE(rt->FindAny(name), nullptr) << name;
         ASSERT_NE(rt->Find("GameManager"), nullptr);
         const auto& gui = Gui(*rt);
+        // The fourth window, shown on resume and hidden by each of the others, is the pause
+        // button: pausing is offered only while the stage runs, never over a result window.
         const std::vector<std::string> windows = {"SuccessWindow", "FailureWindow", "PausedWindow",
-                                                  "ResumeWindow"};
+                                                  "PauseButton"};
         ASSERT_EQ(gui.windows.size(), windows.size());
         for (std::size_t i = 0; i < windows.size(); ++i) {
             ASSERT_TRUE(gui.windows[i]);
             EXPECT_EQ(gui.windows[i]->name(), windows[i]);
-            EXPECT_FALSE(gui.windows[i]->activeSelf());
+            EXPECT_EQ(gui.windows[i]->activeSelf(), windows[i] == "PauseButton");
         }
         for (const engine::FieldInfo& field : gui.type().fields) {
             if (field.kind != engine::FieldKind::Component) continue;
