@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "character/CharacterControl.h"
 #include "level/EnemySpawner.h"
 #include "level/LevelFixture.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -91,6 +95,45 @@ TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
             help->GetComponent<engine::Text>()->text,
             "Left/Right or A/D: run   Space, W or Up: jump   J or Enter: attack   S or Down: slide   "
             "1 2 3: fire, lightning, water   H / M: health / mana potion   Esc: pause   F11: full screen");
+    }
+}
+
+// Every fighting scene keeps its figures inside what the camera shows: the hero runs into a wall
+// at either end of the view (never off the ground's end), and the enemies walk between stoppers
+// that lie within the walls.
+TEST(LevelContent, TheStageKeepsEveryFigureInsideTheView) {
+    for (const std::string& scene : FightingScenes()) {
+        SCOPED_TRACE(scene);
+        auto rt = StartScene(scene, {}, testing_support::GameContent());
+        GameObject* player = rt->Find("Player");
+        ASSERT_NE(player, nullptr);
+        const auto* camera = player->GetComponentInChildren<engine::Camera>();
+        const auto* mover = player->GetComponent<engine::CharacterMover>();
+        ASSERT_TRUE(camera && mover);
+        const float halfView = engine::Canvas::Width / 2.f / camera->pixelsPerUnit;
+        // One canvas pixel of slack: the view's edge is where the camera's bound puts it.
+        const float slack = 1.f / camera->pixelsPerUnit;
+        const float viewLeft = camera->minX - halfView, viewRight = camera->maxX + halfView;
+        for (const auto& [key, start] :
+             {std::pair{"Right", viewRight - 3.f}, std::pair{"Left", viewLeft + 3.f}}) {
+            player->SetPosition({start, 0.f, 0.f});
+            rt->input().SetKey(key, true);
+            for (int i = 0; i < 120; ++i) rt->Step(kFrame);
+            rt->input().SetKey(key, false);
+            const float x = player->position().x;
+            EXPECT_GE(x - mover->width / 2.f, viewLeft - slack) << key;
+            EXPECT_LE(x + mover->width / 2.f, viewRight + slack) << key;
+            EXPECT_NEAR(player->position().y, 0.f, 0.05f) << key << ": on the ground";
+        }
+        for (const auto& o : rt->objects()) {
+            const auto* control = o->GetComponent<game::CharacterControl>();
+            if (!control || !control->enemy || o->destroyed()) continue;
+            for (GameObject* at : {o.get(), control->stopperLeft.get(), control->stopperRight.get()}) {
+                if (!at) continue;  // the arcade scenes' enemies find their stoppers when they start
+                EXPECT_GE(at->position().x, viewLeft - slack) << o->name() << " / " << at->name();
+                EXPECT_LE(at->position().x, viewRight + slack) << o->name() << " / " << at->name();
+            }
+        }
     }
 }
 
