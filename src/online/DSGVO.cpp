@@ -13,6 +13,8 @@ const std::string ERROR_USRNAME_IS_USED = "The username is already used!";
 const std::string ERROR_USRNAME_TOO_LONG = "The username is too long!";
 constexpr std::size_t kMaxNameLength = 24;
 const char* const kDBHandler = "DBHandler";
+// The promotion's counter and controller: both objects carry this name and survive scene loads.
+const char* const kCrossPromo = "CrossPromo";
 const char* const kTutorialScene = "Tutorial";
 const char* const kPlatformAndroid = "1";
 }  // namespace
@@ -165,6 +167,7 @@ void DSGVO::EndOfConsent() {
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->UpdateEndConsent(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
         prefs.SetInt(KEY_SHOW_FIRST_POLICY, 0);
+        DropPromotion();
         runtime().LoadScene(runtime().sceneName());
         return;
     }
@@ -175,11 +178,20 @@ void DSGVO::DeleteAccount() {
     auto& prefs = runtime().Prefs();
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->DeleteAccount(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
+        DropPromotion();
         prefs.DeleteAll();
         runtime().LoadScene(runtime().sceneName());
         return;
     }
     SetActive(deleteError, true);
+}
+
+void DSGVO::DropPromotion() {
+    // A promotion still downloading would write its keys back into the emptied store and open its
+    // popup over the first-start windows: its objects go, so its load ends here and the counter
+    // starts over once consent and a name are there again.
+    engine::Runtime& rt = runtime();
+    for (engine::GameObject* o : rt.FindAllNamed(kCrossPromo)) rt.Destroy(o);
 }
 
 void DSGVO::Quit() {

@@ -54,6 +54,7 @@ public:
 private:
     void Fail(const std::string& message);
     void RefreshLabels();
+    void DropPromotion();
     static void SetActive(const engine::ObjectRef& o, bool active);
 };
 
