@@ -68,7 +68,13 @@ int Autoplay(std::shared_ptr<const engine::Content> content, const game::Command
     std::vector<engine::SaveStore::Entry> store;
     if (!cl.runner.dataDir.empty()) {
         game::ScenarioRunner runner(content, cl.runner, std::cout);
-        store = runner.runtime().Prefs().All();
+        try {
+            store = runner.runtime().Prefs().All();
+        } catch (const std::exception& e) {
+            // A folder another copy holds, or one that cannot be made: said, not a crash.
+            std::cerr << "tollivar: " << e.what() << "\n";
+            return 1;
+        }
     }
     return game::RunAutoplay(std::move(content), autoplay, std::move(store), std::cout);
 }
@@ -83,6 +89,7 @@ int Career(std::shared_ptr<const engine::Content> content, const game::CommandLi
     career.seed = cl.runner.seed;
     career.backendUrl = cl.runner.backendUrl;
     career.backendBinary = cl.runner.backendBinary;
+    career.dataDir = cl.runner.dataDir;
     game::Career run(std::move(content), career);
     std::string error;
     if (!run.Run(std::cout, error)) {

@@ -16,6 +16,7 @@
 #include "level/GUIManager.h"
 #include "level/Item.h"
 #include "level/LevelManager.h"
+#include "level/LevelNames.h"
 #include "level/MeleeEffect.h"
 #include "level/PortalTransport.h"
 #include "menu/GUIManagerMenu.h"
@@ -423,6 +424,18 @@ void Character::getHitted(int hit) {
 void Character::death() {
     alive = false;
     StartRoutine(Death(), "Death");
+}
+
+void Character::FellOutOfTheWorld() {
+    if (!alive) return;
+    if (tutorial) {
+        // No hit kills in tutorial mode (the tutorial, a won stage): the hero starts again.
+        if (GameObject* start = runtime().Find(OBJ_START_PLACE)) gameObject().SetPosition(start->position());
+        return;
+    }
+    health = 0;
+    ShowFill(healthBar.get(), health, healthMax);
+    death();
 }
 
 engine::Routine Character::Death() {

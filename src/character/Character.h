@@ -55,6 +55,8 @@ public:
     void OnAnimationEvent(const std::string& eventName);
     void getHitted(int attack);
     void death();
+    // The player below the world: a lethal hit, or back to the start in tutorial mode.
+    void FellOutOfTheWorld();
     engine::Routine Death();
     void SpellCast(const std::string& type);
     engine::Routine ShowEffect(int i, float xOff, float yOff, float dur);

@@ -185,6 +185,10 @@ void CharacterControl::PlayerStep(float dt) {
     }
     // The cooldown runs during the slide too.
     slideDurLocked -= dt;
+    if (gameObject().position().y < FALL_LIMIT) {
+        _speed = {};
+        if (Character* c = _character.get()) c->FellOutOfTheWorld();
+    }
 }
 
 void CharacterControl::EnemyStep(float dt) {

@@ -88,6 +88,9 @@ public:
     static constexpr float ATTACK_TIMER_START = 1.0f;
     static constexpr float SLIDE_SPEED_FACTOR = 3.f;
     static constexpr float SLIDE_LIFT = 2.0f;
+    // A player this far below the ground (y 0) has fallen out of the world: a gap, a content
+    // mistake. Nothing of a stage lies this low.
+    static constexpr float FALL_LIMIT = -10.f;
 
 private:
     void SetupFacing();

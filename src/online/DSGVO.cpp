@@ -13,6 +13,11 @@ const std::string ERROR_USRNAME_IS_USED = "The username is already used!";
 const std::string ERROR_USRNAME_TOO_LONG = "The username is too long!";
 constexpr std::size_t kMaxNameLength = 24;
 const char* const kDBHandler = "DBHandler";
+// The promotion's counter and controller: both objects carry this name and survive scene loads.
+const char* const kCrossPromo = "CrossPromo";
+// Marks a run played without a name, so that the menu does not ask for one again before the
+// next start of the game. It survives scene loads and nothing else.
+const char* const kOfflineRun = "OfflineRun";
 const char* const kTutorialScene = "Tutorial";
 const char* const kPlatformAndroid = "1";
 }  // namespace
@@ -33,7 +38,9 @@ void DSGVO::Reflect(engine::TypeBuilder<DSGVO>& b) {
         .Field("applePriv", &DSGVO::applePriv)
         .Field("appleFirstPriv", &DSGVO::appleFirstPriv)
         .Field("androidPriv", &DSGVO::androidPriv)
-        .Field("androidFirstPriv", &DSGVO::androidFirstPriv);
+        .Field("androidFirstPriv", &DSGVO::androidFirstPriv)
+        .Field("noServer", &DSGVO::noServer)
+        .Field("registerName", &DSGVO::registerName);
     b.Op("ConsentWindow", &DSGVO::ConsentWindow)
         .Op("ShowFirstPolicy", &DSGVO::ShowFirstPolicy)
         .Op("ShowSetUsername", &DSGVO::ShowSetUsername)
@@ -41,7 +48,10 @@ void DSGVO::Reflect(engine::TypeBuilder<DSGVO>& b) {
         .Op("CheckUsername", &DSGVO::CheckUsername)
         .Op("EndOfConsent", &DSGVO::EndOfConsent)
         .Op("DeleteAccount", &DSGVO::DeleteAccount)
-        .Op("Quit", &DSGVO::Quit);
+        .Op("Quit", &DSGVO::Quit)
+        .Op("RetryRegistration", &DSGVO::RetryRegistration)
+        .Op("PlayOffline", &DSGVO::PlayOffline)
+        .Op("RegisterName", &DSGVO::RegisterName);
 }
 
 void DSGVO::SetActive(const engine::ObjectRef& o, bool active) {
@@ -77,6 +87,7 @@ void DSGVO::Start() {
         dbh = engine::RefTo(handler->GetComponent<connPHP>());
 
     auto& prefs = runtime().Prefs();
+    SetActive(registerName, prefs.GetInt(KEY_USERNAME_IS_SET) != 1);
     if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1) return;
     RefreshLabels();
     if (prefs.GetString(KEY_STORE_APP_ID).empty()) GetAppId();
@@ -103,6 +114,8 @@ void DSGVO::ShowFirstPolicy() {
 }
 
 void DSGVO::ShowSetUsername() {
+    // A player who chose to play offline is asked again at the next start of the game.
+    if (PlaysOffline()) return;
     SetActive(EnterNameMenu, true);
 }
 
@@ -130,20 +143,25 @@ void DSGVO::Fail(const std::string& message) {
     ErrorLabel->gameObject().SetActive(true);
 }
 
+void DSGVO::NoConnection() {
+    Fail(ERROR_USRNAME_SERV_CON);
+    SetActive(noServer, true);
+}
+
 void DSGVO::CheckUsername() {
     const std::string name = usrname ? usrname->text : std::string();
     if (Utf16Length(name) > kMaxNameLength) return Fail(ERROR_USRNAME_TOO_LONG);
     if (name.empty()) return;
     for (const std::string& bad : illegalChars)
         if (name.find(bad) != std::string::npos) return Fail(ERROR_USRNAME_ILL_CHAR);
-    if (!dbh) return Fail(ERROR_USRNAME_SERV_CON);
+    if (!dbh) return NoConnection();
 
     const int id = dbh->getIDbyName(name);
-    if (id == -1) return Fail(ERROR_USRNAME_SERV_CON);
+    if (id == -1) return NoConnection();
     if (id != -2) return Fail(ERROR_USRNAME_IS_USED);
     if (dbh->InsertUser(name) == -1) {
         runtime().Log().Write("Didn't set Username");
-        return Fail(ERROR_USRNAME_SERV_CON);
+        return NoConnection();
     }
 
     auto& prefs = runtime().Prefs();
@@ -165,6 +183,7 @@ void DSGVO::EndOfConsent() {
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->UpdateEndConsent(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
         prefs.SetInt(KEY_SHOW_FIRST_POLICY, 0);
+        DropPromotion();
         runtime().LoadScene(runtime().sceneName());
         return;
     }
@@ -175,11 +194,44 @@ void DSGVO::DeleteAccount() {
     auto& prefs = runtime().Prefs();
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->DeleteAccount(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
+        DropPromotion();
         prefs.DeleteAll();
         runtime().LoadScene(runtime().sceneName());
         return;
     }
     SetActive(deleteError, true);
+}
+
+void DSGVO::DropPromotion() {
+    // A promotion still downloading would write its keys back into the emptied store and open its
+    // popup over the first-start windows: its objects go, so its load ends here and the counter
+    // starts over once consent and a name are there again.
+    engine::Runtime& rt = runtime();
+    for (engine::GameObject* o : rt.FindAllNamed(kCrossPromo)) rt.Destroy(o);
+}
+
+void DSGVO::RetryRegistration() {
+    SetActive(noServer, false);
+    CheckUsername();
+}
+
+void DSGVO::PlayOffline() {
+    SetActive(noServer, false);
+    if (ErrorLabel) ErrorLabel->gameObject().SetActive(false);
+    SetActive(EnterNameMenu, false);
+    engine::Runtime& rt = runtime();
+    if (!PlaysOffline()) rt.DontDestroyOnLoad(rt.CreateObject(kOfflineRun));
+    rt.Log().Write("Playing offline");
+}
+
+void DSGVO::RegisterName() {
+    if (runtime().Prefs().GetInt(KEY_USERNAME_IS_SET) != 1) SetActive(EnterNameMenu, true);
+}
+
+bool DSGVO::PlaysOffline() const {
+    for (engine::GameObject* o : runtime().FindAllNamed(kOfflineRun))
+        if (!o->destroyed()) return true;
+    return false;
 }
 
 void DSGVO::Quit() {

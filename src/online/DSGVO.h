@@ -30,6 +30,12 @@ public:
     void EndOfConsent();
     void DeleteAccount();
     void Quit();
+    // Without the server: the name window offers to try the registration again or to play on
+    // without a name for this run; the settings open the name window until a name is registered.
+    void RetryRegistration();
+    void PlayOffline();
+    void RegisterName();
+    bool PlaysOffline() const;
 
     // Length in UTF-16 code units, as the name limit counts it.
     static std::size_t Utf16Length(const std::string& utf8);
@@ -50,10 +56,14 @@ public:
     engine::ObjectRef appleFirstPriv;
     engine::ObjectRef androidPriv;
     engine::ObjectRef androidFirstPriv;
+    engine::ObjectRef noServer;      // the name window's panel with "try again" and "play offline"
+    engine::ObjectRef registerName;  // the settings' way to the name window, while no name is set
 
 private:
     void Fail(const std::string& message);
+    void NoConnection();
     void RefreshLabels();
+    void DropPromotion();
     static void SetActive(const engine::ObjectRef& o, bool active);
 };
 

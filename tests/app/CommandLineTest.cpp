@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "platform/base/DataDir.h"
+#include "platform/base/Log.h"
+#include "platform/store/SqliteSaveStore.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -236,6 +239,43 @@ TEST(CommandLine, SigtermStopsAHeadlessRunAndItsBackendAndRemovesItsFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
     // Gone, not merely orphaned.
     EXPECT_NE(kill(backend, 0), 0);
+}
+
+// The bot on a player's data folder: the career plays on it and keeps it, with the local
+// backend's files in its backend/, so the window opens its progress; a folder that another copy
+// holds stops the career and the autoplay with the lock's message, as a script is stopped.
+TEST(CommandLine, TheBotPlaysOnTheDataFolderItIsGivenOrSaysItIsInUse) {
+    tests::TempDir dir;
+    const std::string data = dir.File("saves");
+    auto with = [&](std::vector<std::string> args) {
+        for (const char* a :
+             {"--headless", "--content", TOLLIVAR_CONTENT_DIR, "--backend-bin", TOLLIVAR_BACKEND_BIN})
+            args.push_back(a);
+        args.insert(args.end(), {"--data-dir", data});
+        return args;
+    };
+    const Result career = RunBinary(with({"--career", "Skeletons", "--stages", "1"}));
+    ASSERT_EQ(career.code, 0) << career.out << career.err;
+    EXPECT_TRUE(std::filesystem::exists(data + "/backend/backend.db"));
+    {
+        engine::Log log;
+        log.SetEcho(false);
+        auto store = engine::SqliteSaveStore::Open(data + "/save.db", log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->GetString("USRNM"), "bot");
+        EXPECT_EQ(store->GetInt("HighestStage0"), 2);
+    }
+
+    std::string reason;
+    auto lock = engine::DataDirLock::Acquire(data, reason);
+    ASSERT_NE(lock, nullptr) << reason;
+    const std::string inUse = "the data folder " + data + " is in use by another copy of the game (process " +
+                              std::to_string(::getpid()) + ")";
+    for (const auto& args : {with({"--autoplay", "Level1Skeletons"}), with({"--career", "Skeletons"})}) {
+        const Result r = RunBinary(args);
+        EXPECT_EQ(r.code, 1) << args[0] << ": " << r.err;
+        EXPECT_TRUE(Has(r.err, inUse)) << args[0] << ": " << r.err;
+    }
 }
 
 }  // namespace game

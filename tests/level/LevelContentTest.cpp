@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "character/CharacterControl.h"
 #include "level/EnemySpawner.h"
 #include "level/LevelFixture.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -75,7 +79,7 @@ TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
             EXPECT_EQ(c.x < 640.f, left) << name;
             EXPECT_EQ(c.y < 360.f, bottom) << name;
         }
-        for (const char* window : {"SuccessWindow", "FailureWindow", "PausedWindow", "ResumeWindow"}) {
+        for (const char* window : {"SuccessWindow", "FailureWindow", "PausedWindow"}) {
             const engine::Vec3 c = rectOf(window).center();
             EXPECT_NEAR(c.x, 640.f, 0.5f) << window;
             EXPECT_NEAR(c.y, 360.f, 0.5f) << window;
@@ -94,6 +98,45 @@ TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
     }
 }
 
+// Every fighting scene keeps its figures inside what the camera shows: the hero runs into a wall
+// at either end of the view (never off the ground's end), and the enemies walk between stoppers
+// that lie within the walls.
+TEST(LevelContent, TheStageKeepsEveryFigureInsideTheView) {
+    for (const std::string& scene : FightingScenes()) {
+        SCOPED_TRACE(scene);
+        auto rt = StartScene(scene, {}, testing_support::GameContent());
+        GameObject* player = rt->Find("Player");
+        ASSERT_NE(player, nullptr);
+        const auto* camera = player->GetComponentInChildren<engine::Camera>();
+        const auto* mover = player->GetComponent<engine::CharacterMover>();
+        ASSERT_TRUE(camera && mover);
+        const float halfView = engine::Canvas::Width / 2.f / camera->pixelsPerUnit;
+        // One canvas pixel of slack: the view's edge is where the camera's bound puts it.
+        const float slack = 1.f / camera->pixelsPerUnit;
+        const float viewLeft = camera->minX - halfView, viewRight = camera->maxX + halfView;
+        for (const auto& [key, start] :
+             {std::pair{"Right", viewRight - 3.f}, std::pair{"Left", viewLeft + 3.f}}) {
+            player->SetPosition({start, 0.f, 0.f});
+            rt->input().SetKey(key, true);
+            for (int i = 0; i < 120; ++i) rt->Step(kFrame);
+            rt->input().SetKey(key, false);
+            const float x = player->position().x;
+            EXPECT_GE(x - mover->width / 2.f, viewLeft - slack) << key;
+            EXPECT_LE(x + mover->width / 2.f, viewRight + slack) << key;
+            EXPECT_NEAR(player->position().y, 0.f, 0.05f) << key << ": on the ground";
+        }
+        for (const auto& o : rt->objects()) {
+            const auto* control = o->GetComponent<game::CharacterControl>();
+            if (!control || !control->enemy || o->destroyed()) continue;
+            for (GameObject* at : {o.get(), control->stopperLeft.get(), control->stopperRight.get()}) {
+                if (!at) continue;  // the arcade scenes' enemies find their stoppers when they start
+                EXPECT_GE(at->position().x, viewLeft - slack) << o->name() << " / " << at->name();
+                EXPECT_LE(at->position().x, viewRight + slack) << o->name() << " / " << at->name();
+            }
+        }
+    }
+}
+
 // What the level's code finds by name or through fields must be in every fighting scene, named
 // as the code and the scenarios expect.
 TEST(LevelContent, EveryFightingSceneHasWhatTheLevelNeeds) {
@@ -104,13 +147,15 @@ TEST(LevelContent, EveryFightingSceneHasWhatTheLevelNeeds) {
             EXPECT_NE(rt->FindAny(name), nullptr) << name;
         ASSERT_NE(rt->Find("GameManager"), nullptr);
         const auto& gui = Gui(*rt);
+        // The fourth window, shown on resume and hidden by each of the others, is the pause
+        // button: pausing is offered only while the stage runs, never over a result window.
         const std::vector<std::string> windows = {"SuccessWindow", "FailureWindow", "PausedWindow",
-                                                  "ResumeWindow"};
+                                                  "PauseButton"};
         ASSERT_EQ(gui.windows.size(), windows.size());
         for (std::size_t i = 0; i < windows.size(); ++i) {
             ASSERT_TRUE(gui.windows[i]);
             EXPECT_EQ(gui.windows[i]->name(), windows[i]);
-            EXPECT_FALSE(gui.windows[i]->activeSelf());
+            EXPECT_EQ(gui.windows[i]->activeSelf(), windows[i] == "PauseButton");
         }
         for (const engine::FieldInfo& field : gui.type().fields) {
             if (field.kind != engine::FieldKind::Component) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/animation/ParticleBurst.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -25,7 +26,9 @@ public:
     void FillPolygon(const std::vector<PaintPoint>& points, const engine::Color&) override {
         polygons.push_back(points);
     }
-    void DrawText(const std::string&, float, float, float, float, float, const engine::Color&, int) override {
+    void DrawText(const std::string& text, float, float, float, float, float, const engine::Color&,
+                  int) override {
+        texts.push_back(text);
     }
     void DrawPicture(const std::string&, const engine::RgbaImage&, float, float, float, float) override {}
     float TextWidth(const std::string&, float) override { return 0.f; }
@@ -35,6 +38,7 @@ public:
     };
     std::vector<Rect> rects;
     std::vector<std::vector<PaintPoint>> polygons;
+    std::vector<std::string> texts;
 
     // The box around every polygon painted.
     struct Box {
@@ -121,3 +125,16 @@ TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
 }
 
 }  // namespace
+
+// The video placeholder speaks to the player: no placement id of the ad service on the screen.
+TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
+    Drawn d;
+    auto& ads = dynamic_cast<engine::LocalAdService&>(d.rt->Ads());
+    ads.Initialize("1", true);
+    ads.ForceReady("rewardedVideo", true);
+    ads.Show("rewardedVideo");
+    ASSERT_TRUE(ads.playing());
+    d.Draw();
+    const std::vector<std::string> expected = {"Advertisement", "Your reward in 5 s", "Skip"};
+    EXPECT_EQ(d.painter.texts, expected);
+}

@@ -13,6 +13,7 @@
 #include "app/RuntimeSetup.h"
 #include "app/ScenarioRunner.h"
 #include "app/desktop/DesktopGame.h"
+#include "level/GUIManager.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/urls/RecordingUrlOpener.h"
+#include "state/Constants.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
@@ -164,6 +166,37 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     w.Click("MenuButton");
     w.Frames(2);
     EXPECT_EQ(w.runtime->sceneName(), "MainMenu");
+}
+
+// Escape pauses and resumes a running stage, and does nothing over a result window: the pause
+// button it works is not offered there, so the result window stays.
+TEST_F(DesktopWindow, EscapePausesAStageButNeverReplacesAResultWindow) {
+    Window w("", "Level1Skeletons");
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(2);
+    auto shown = [&](const char* name) {
+        engine::GameObject* o = w.runtime->FindPath(name);
+        return o && o->activeInHierarchy();
+    };
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    EXPECT_TRUE(shown("PausedWindow"));
+    EXPECT_EQ(w.runtime->time().timeScale, 0.f);
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    EXPECT_FALSE(shown("PausedWindow"));
+    EXPECT_EQ(w.runtime->time().timeScale, 1.f);
+
+    for (int window : {WINDOW_SUCCESS, WINDOW_FAILURE}) {
+        SCOPED_TRACE(window);
+        w.runtime->Find("GameManager")->GetComponent<GUIManager>()->ShowWindow(window);
+        w.Key(SDLK_ESCAPE, true);
+        w.Key(SDLK_ESCAPE, false);
+        EXPECT_TRUE(shown(window == WINDOW_SUCCESS ? "SuccessWindow" : "FailureWindow"));
+        EXPECT_FALSE(shown("PausedWindow"));
+        EXPECT_EQ(w.runtime->time().timeScale, 1.f);
+    }
 }
 
 // The window's play, recorded through its input stream, replays headless to the same state.

@@ -11,9 +11,11 @@
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Shopper.h"
 #include "level/LevelNames.h"
+#include "platform/base/DataDir.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/store/SqliteSaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/Constants.h"
@@ -81,9 +83,10 @@ Career::~Career() {
     _stream.reset();
     _runtime.reset();
     if (_backend) _backend->Stop();
-    if (!_dataDir.empty()) {
+    _lock.reset();
+    if (!_tempDir.empty()) {
         std::error_code ec;
-        fs::remove_all(_dataDir, ec);
+        fs::remove_all(_tempDir, ec);
     }
 }
 
@@ -96,19 +99,37 @@ void Career::Frames(int n) {
 }
 
 bool Career::Run(std::ostream& out, std::string& error) {
+    // A data folder is the player's: one copy of the game on it at a time, as in the window.
+    std::string backendDir;
+    if (!_options.dataDir.empty()) {
+        _lock = engine::DataDirLock::Acquire(_options.dataDir, error);
+        if (!_lock) return false;
+        backendDir = (fs::path(_options.dataDir) / "backend").string();
+        std::string reason;
+        if (!engine::MakePrivateFolder(backendDir, reason)) return error = "cannot create " + reason, false;
+    }
     std::string url = _options.backendUrl;
     if (url.empty()) {
         // Registering a name needs the backend: the game's own local one, as for local play.
-        std::string tmpl = (fs::temp_directory_path() / "tollivar-career-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return error = "cannot make a temp folder", false;
-        _dataDir = tmpl;
+        if (backendDir.empty()) {
+            std::string tmpl = (fs::temp_directory_path() / "tollivar-career-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) return error = "cannot make a temp folder", false;
+            _tempDir = backendDir = tmpl;
+        }
         _backend = std::make_unique<LocalBackend>();
-        if (!_backend->Start(_options.backendBinary, _dataDir, error)) return false;
+        if (!_backend->Start(_options.backendBinary, backendDir, error)) return false;
         url = _backend->url();
     }
     engine::Services services;
     services.http = std::make_unique<engine::CurlHttpClient>();
     _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
+    if (!_options.dataDir.empty()) {
+        const std::string file = (fs::path(_options.dataDir) / "save.db").string();
+        auto store = engine::SqliteSaveStore::Open(file, _runtime->Log());
+        if (!store) return error = "cannot open the save store " + file, false;
+        _runtime->ReplaceStore(std::move(store));
+        _runtime->SetSetting("dataDir", _options.dataDir);
+    }
     _runtime->SetSetting("backendUrl", url);
     _stream = std::make_unique<InputStream>(*_runtime);
     _bot = std::make_unique<AutoPlayer>(_options.seed);

@@ -11,6 +11,7 @@
 
 namespace engine {
 class Content;
+class DataDirLock;
 class Runtime;
 }  // namespace engine
 
@@ -29,6 +30,9 @@ struct CareerOptions {
     double timeLimit = 600.0;   // game seconds per fight
     std::string backendUrl;     // empty: start the local backend
     std::string backendBinary;  // tollivar-backend, for the local backend
+    // The save store's folder, played on and kept (the local backend's files in its backend/);
+    // empty: a fresh temporary folder, removed at the end.
+    std::string dataDir;
     std::string userName = "bot";
 };
 
@@ -40,7 +44,8 @@ struct StageResult {
     int level = 1;  // the player's level when the fight ended
 };
 
-// A whole world-tour career through the menu, from a fresh store, as a person plays it: consent
+// A whole world-tour career through the menu, from a fresh store or the saved game of a data
+// folder, as a person plays it: consent
 // and a user name on the first start, the tutorial that follows, then stage after stage from the
 // world tour's buttons, kind after kind (a kind opens when the one before is done), spending what
 // the fights earn on potions and equipment between stages. Only the player's inputs reach the
@@ -75,7 +80,8 @@ public:
 private:
     std::shared_ptr<const engine::Content> _content;
     CareerOptions _options;
-    std::string _dataDir;
+    std::string _tempDir;
+    std::unique_ptr<engine::DataDirLock> _lock;
     std::unique_ptr<LocalBackend> _backend;
     std::unique_ptr<engine::Runtime> _runtime;
     std::unique_ptr<InputStream> _stream;

@@ -88,7 +88,8 @@ void SceneDrawer::DrawAds(const Runtime& runtime) {
     _painter.FillPolygon(CirclePoints(640.f, 330.f, 90.f), {0.22f, 0.5f, 0.85f, 1.f});
     _painter.FillPolygon({{610.f, 280.f}, {690.f, 330.f}, {610.f, 380.f}}, ink);
     const int seconds = static_cast<int>(std::ceil(ads->videoRemaining()));
-    _painter.DrawText("Advertisement  " + *ads->playing(), 0.f, 470.f, Canvas::Width, 60.f, 34.f, ink, 1);
+    // The placement id is the service's word, not the player's.
+    _painter.DrawText("Advertisement", 0.f, 470.f, Canvas::Width, 60.f, 34.f, ink, 1);
     _painter.DrawText("Your reward in " + std::to_string(seconds) + " s", 0.f, 530.f, Canvas::Width, 50.f,
                       26.f, {0.7f, 0.74f, 0.8f, 1.f}, 1);
     const float top = Canvas::Height - AdSkipY - AdSkipH;
