@@ -36,7 +36,8 @@ std::string Usage() {
                "  --record FILE             write a replay of the window's, the --script or the --autoplay "
                "run\n"
                "  --replay FILE             play a replay back; \"hash HEX\" comes last; exit 1 when the\n"
-               "                            file is refused or the run ends in another state\n"
+               "                            file is refused or the run ends in another state; it plays\n"
+               "                            on a temporary save store of its own\n"
                "  --check-content           check every content file, print each error, exit 1 on any\n"
                "  --content DIR             the content folder (default: beside the binary, else the source\n"
                "                            tree's)\n"
@@ -216,6 +217,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
         cl.error = "--record goes with the window, --script or --autoplay";
     } else if (!cl.runner.record.empty() && cl.runs != 1) {
         cl.error = "--record holds one run: drop --runs";
+    } else if (replay && !cl.runner.dataDir.empty()) {
+        cl.error = "--replay plays on a temporary save store of its own: drop --data-dir";
     } else {
         cl.headless = headless;
         // A script without --headless runs the same way, its frames shown in the window.

@@ -1,10 +1,12 @@
 #include "app/LocalBackend.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,22 +31,54 @@ bool LocalBackend::Start(const std::string& binary, const std::string& dataDir, 
         error = std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string db = dataDir + "/backend.db";
     std::vector<std::string> args = {binary, "--host", "127.0.0.1", "--port", "0", "--db", db};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&_pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
+    // Told apart from the program's own failure by a pipe that closes on exec.
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
         close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    const pid_t parent = getpid();
+    _pid = fork();
+    if (_pid == 0) {
+        // The server ends with the game, even when the game is killed: the kernel sends it SIGTERM
+        // when this thread's process dies. A parent already gone before the request took effect is
+        // seen here, as the child then has another parent.
+        int err = 0;
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) err = ESRCH;
+        if (!err && dup2(out[1], STDOUT_FILENO) < 0) err = errno;
+        if (!err) {
+            close(out[0]);
+            close(out[1]);
+            execve(binary.c_str(), argv.data(), environ);
+            err = errno;
+        }
+        ssize_t ignored = write(status[1], &err, sizeof err);
+        (void)ignored;
+        _exit(127);
+    }
+    const int forkErr = errno;
+    close(status[1]);
+    close(out[1]);
+    int childErr = _pid < 0 ? forkErr : 0;
+    if (_pid > 0) {
+        ssize_t n;
+        while ((n = read(status[0], &childErr, sizeof childErr)) < 0 && errno == EINTR) {
+        }
+        if (n != static_cast<ssize_t>(sizeof childErr)) childErr = 0;
+    }
+    close(status[0]);
+    if (childErr != 0) {
+        close(out[0]);
+        if (_pid > 0) waitpid(_pid, nullptr, 0);
         _pid = -1;
-        error = "cannot start " + binary + ": " + std::strerror(rc);
+        error = "cannot start " + binary + ": " + std::strerror(childErr);
         return false;
     }
     // The first line is "listening on PORT". A backend that hangs, or a signal that stops the run,

@@ -1,15 +1,19 @@
 #include "app/Replay.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/InputStream.h"
+#include "app/NumberText.h"
 #include "app/ScriptWords.h"
+#include "platform/base/Files.h"
+#include "platform/base/Input.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/StateHash.h"
+#include "platform/core/ValueParse.h"
 #include "state/Keys.h"
 
 namespace game {
@@ -20,6 +24,8 @@ using Type = engine::SaveStore::Type;
 namespace {
 
 constexpr const char* MAGIC = "tollivar-replay";
+// As the reports' redaction: a shorter secret is replaced only where it is a word of its own.
+constexpr std::size_t kMinHiddenLength = 4;
 
 // Nine significant digits give a float back exactly.
 std::string FloatText(float f) {
@@ -28,26 +34,19 @@ std::string FloatText(float f) {
     return buf;
 }
 
-bool ReadInt(const std::string& s, long long& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(s.c_str(), &end, 10);
-    return !s.empty() && *end == '\0' && errno == 0;
+constexpr const char* kFrameUsage = "expected \"frame SECONDS [xN]\"";
+
+// The secret saved keys of the game; their values never enter a replay.
+const std::vector<std::string>& SecretKeys() {
+    static const std::vector<std::string> kKeys = {KEY_PRIVATE_CODE};
+    return kKeys;
 }
 
-bool ReadUnsigned(const std::string& s, int base, std::uint64_t& out) {
-    char* end = nullptr;
-    errno = 0;
-    if (s.empty() || s[0] == '-') return false;
-    out = std::strtoull(s.c_str(), &end, base);
-    return *end == '\0' && errno == 0;
-}
-
-bool ReadFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && *end == '\0' && errno == 0;
+bool ReadHash(const std::string& word, std::uint64_t& out) {
+    if (word.size() != 16 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    out = std::strtoull(word.c_str(), nullptr, 16);
+    return true;
 }
 
 // A word as the tokenizer reads it back: bare when it can be, else quoted.
@@ -72,7 +71,12 @@ std::string HashHex(std::uint64_t hash) {
 }
 
 engine::Secrets GameSecrets(engine::Runtime& rt) {
-    return engine::Secrets(rt.Prefs(), {KEY_PRIVATE_CODE});
+    return engine::Secrets(rt.Prefs(), SecretKeys());
+}
+
+bool IsReplayCommand(const std::string& command) {
+    static const std::set<std::string> kCommands = {"prefs", "spawn", "call", "set", "place", "ad"};
+    return kCommands.count(command) > 0;
 }
 
 std::uint64_t GameStateHash(engine::Runtime& rt) {
@@ -91,22 +95,19 @@ void RestoreStore(engine::SaveStore& store, const std::vector<Entry>& entries) {
     }
 }
 
-std::optional<Replay> ParseReplay(const std::string& text, const std::string& name, std::string& error) {
+std::optional<Replay> ParseReplay(const std::string& text, const std::string& name, std::string& error,
+                                  const ReplayScriptCheck& checkScript) {
     Replay replay;
-    std::istringstream lines(text);
-    std::string line;
     int number = 0;
     bool header = false, ended = false;
     auto fail = [&](const std::string& what) {
         error = name + ":" + std::to_string(number) + ": " + what;
         return std::nullopt;
     };
-    while (std::getline(lines, line)) {
-        ++number;
-        std::string tokenError;
-        const std::vector<std::string> w = TokenizeLine(line, tokenError);
-        if (!tokenError.empty()) return fail(tokenError);
-        if (w.empty()) continue;
+    for (const ScriptLine& read : ReadScriptLines(text)) {
+        number = read.number;
+        if (!read.error.empty()) return fail(read.error);
+        const std::vector<std::string>& w = read.words;
         if (!header) {
             if (w[0] != MAGIC) return fail("not a replay file (it must start with \"tollivar-replay 1\")");
             if (w.size() != 2) return fail("the version line is \"tollivar-replay VERSION\"");
@@ -118,26 +119,28 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
         }
         if (ended) return fail("nothing may follow the end line");
         const std::string& what = w[0];
+        std::string why;
         if (what == "seed") {
-            if (w.size() != 2 || !ReadUnsigned(w[1], 10, replay.seed)) return fail("expected \"seed N\"");
+            if (w.size() != 2) return fail("expected \"seed N\"");
+            if (!ParseCount(w[1], UINT64_MAX, replay.seed, why)) return fail("seed: " + why);
         } else if (what == "store") {
+            // Read as the script's "prefs set" reads its values.
             if (w.size() != 4) return fail("expected \"store int|float|text KEY VALUE\"");
+            const engine::Value::Kind kind = w[1] == "int"     ? engine::Value::Kind::Int
+                                             : w[1] == "float" ? engine::Value::Kind::Float
+                                             : w[1] == "text"  ? engine::Value::Kind::Text
+                                                               : engine::Value::Kind::None;
+            if (kind == engine::Value::Kind::None) return fail("unknown store type " + Quote(w[1]));
+            engine::Value v;
+            if (!engine::ValueFromWord(kind, w[3], v, why)) return fail(w[2] + ": " + why);
             Entry e;
             e.key = w[2];
-            long long i;
-            if (w[1] == "int") {
-                if (!ReadInt(w[3], i) || i < INT32_MIN || i > INT32_MAX) return fail("expected an integer");
-                e.type = Type::Int;
-                e.i = static_cast<int>(i);
-            } else if (w[1] == "float") {
-                e.type = Type::Float;
-                if (!ReadFloat(w[3], e.f)) return fail("expected a number");
-            } else if (w[1] == "text") {
-                e.type = Type::Text;
-                e.text = w[3];
-            } else {
-                return fail("unknown store type " + Quote(w[1]));
-            }
+            e.type = kind == engine::Value::Kind::Int     ? Type::Int
+                     : kind == engine::Value::Kind::Float ? Type::Float
+                                                          : Type::Text;
+            e.i = v.i;
+            e.f = v.f;
+            e.text = v.s;
             replay.store.push_back(std::move(e));
         } else if (what == "scene") {
             if (w.size() != 2) return fail("expected \"scene NAME\"");
@@ -151,29 +154,43 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             const bool withText =
                 s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type;
             if (w.size() != (withText ? 4u : 3u)) return fail("wrong number of words for input " + w[1]);
+            const bool key =
+                s.input.kind == InputEvent::Kind::KeyDown || s.input.kind == InputEvent::Kind::KeyUp;
+            if (key && !engine::Input::IsKeyName(w[2]))
+                return fail("unknown key " + Quote(w[2]) + " (Left, Right, Space or a letter A-Z)");
+            if (s.input.kind == InputEvent::Kind::Toggle && w[3] != "on" && w[3] != "off")
+                return fail("expected on|off, got " + Quote(w[3]));
             s.input.target = w[2];
             if (withText) s.input.text = w[3];
             replay.steps.push_back(std::move(s));
         } else if (what == "script") {
             if (w.size() < 2) return fail("expected \"script COMMAND ...\"");
-            NewStep(replay, ReplayStep::Kind::Script, number).words.assign(w.begin() + 1, w.end());
+            const std::vector<std::string> words(w.begin() + 1, w.end());
+            if (!IsReplayCommand(words[0]))
+                return fail("script " + words[0] +
+                            ": a replay changes only the run it plays; it holds no such command");
+            if (checkScript && !checkScript(words, why)) return fail("script " + words[0] + ": " + why);
+            NewStep(replay, ReplayStep::Kind::Script, number).words = words;
         } else if (what == "frame") {
             ReplayStep s;
             s.kind = ReplayStep::Kind::Frames;
             s.line = number;
-            s.count = 1;
-            if (w.size() < 2 || w.size() > 3 || !ReadFloat(w[1], s.frameTime) || !(s.frameTime > 0.f) ||
-                s.frameTime > 10.f)
-                return fail("expected \"frame SECONDS [xN]\" with 0 < SECONDS <= 10");
-            long long n = 1;
-            if (w.size() == 3 && (w[2].size() < 2 || w[2][0] != 'x' || !ReadInt(w[2].substr(1), n) || n < 1))
-                return fail("expected a frame count \"xN\" with N >= 1");
+            if (w.size() < 2 || w.size() > 3) return fail(kFrameUsage);
+            if (!ParseFinite(w[1], s.frameTime, why)) return fail(std::string(kFrameUsage) + ": " + why);
+            if (!(s.frameTime > 0.f && s.frameTime <= kMaxFrameTime))
+                return fail("frame time must be above 0 and at most " + FloatText(kMaxFrameTime) +
+                            " seconds, got " + w[1]);
+            std::uint64_t n = 1;
+            if (w.size() == 3 && (w[2].size() < 2 || w[2][0] != 'x'))
+                return fail("expected a frame count \"xN\", got " + Quote(w[2]));
+            if (w.size() == 3 && !ParseCount(w[2].substr(1), kMaxFramesPerCommand, n, why))
+                return fail("frame count: " + why);
+            if (n < 1) return fail("expected a frame count \"xN\" with N >= 1");
             s.count = static_cast<long>(n);
             replay.steps.push_back(std::move(s));
         } else if (what == "end") {
             std::uint64_t h;
-            if (w.size() != 2 || w[1].size() != 16 || !ReadUnsigned(w[1], 16, h))
-                return fail("expected \"end HASH\" with 16 hex digits");
+            if (w.size() != 2 || !ReadHash(w[1], h)) return fail("expected \"end HASH\" with 16 hex digits");
             replay.endHash = h;
             ended = true;
         } else {
@@ -226,8 +243,8 @@ std::string WriteReplay(const Replay& r) {
     return out.str();
 }
 
-bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script,
-                const std::string& name, std::string& error) {
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayHooks& hooks, const std::string& name,
+                std::string& error) {
     engine::Runtime& rt = stream.runtime();
     for (const ReplayStep& s : replay.steps) {
         auto fail = [&](const std::string& what) {
@@ -250,15 +267,20 @@ bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& s
                 break;
             }
             case ReplayStep::Kind::Script:
-                if (!script) return fail("this replay needs the scenario runner");
+                if (!hooks.script) return fail("this replay needs the scenario runner");
                 try {
-                    script(s.words);
+                    hooks.script(s);
                 } catch (const std::exception& e) {
                     return fail(s.words[0] + ": " + e.what());
                 }
                 break;
             case ReplayStep::Kind::Frames:
-                for (long i = 0; i < s.count; ++i) stream.Step(s.frameTime);
+                for (long i = 0; i < s.count; ++i) {
+                    if (hooks.frame)
+                        hooks.frame(s.frameTime);
+                    else
+                        stream.Step(s.frameTime);
+                }
                 break;
         }
     }
@@ -267,7 +289,35 @@ bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& s
 
 void ReplayRecorder::Begin(std::uint64_t seed, std::vector<Entry> store) {
     _replay.seed = seed;
+    const auto& secret = SecretKeys();
+    for (Entry& e : store)
+        if (e.type == Type::Text && !e.text.empty() &&
+            std::find(secret.begin(), secret.end(), e.key) != secret.end())
+            e.text = StandIn(e.text);
     _replay.store = std::move(store);
+}
+
+std::string ReplayRecorder::StandIn(const std::string& secret) {
+    for (const auto& [value, standIn] : _standIns)
+        if (value == secret) return standIn;
+    // Long enough to be hidden inside other texts, as the secret was.
+    std::string standIn = "stand-in-" + std::to_string(_standIns.size() + 1);
+    _standIns.emplace_back(secret, standIn);
+    std::sort(_standIns.begin(), _standIns.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    return standIn;
+}
+
+// Secrets inside a word (a typed text that holds the code), as the runner's reports hide them;
+// a word that is a secret whole is its stand-in whatever its length.
+std::string ReplayRecorder::Hide(std::string text) const {
+    for (const auto& [value, standIn] : _standIns) {
+        if (text == value) return standIn;
+        if (value.size() < kMinHiddenLength) continue;
+        for (auto at = text.find(value); at != std::string::npos; at = text.find(value, at + standIn.size()))
+            text.replace(at, value.size(), standIn);
+    }
+    return text;
 }
 
 void ReplayRecorder::Scene(const std::string& name) {
@@ -275,17 +325,19 @@ void ReplayRecorder::Scene(const std::string& name) {
 }
 
 void ReplayRecorder::Input(const InputEvent& event) {
-    NewStep(_replay, ReplayStep::Kind::Input, 0).input = event;
+    InputEvent& kept = NewStep(_replay, ReplayStep::Kind::Input, 0).input = event;
+    kept.text = Hide(kept.text);
 }
 
 void ReplayRecorder::Script(const std::vector<std::string>& words) {
-    NewStep(_replay, ReplayStep::Kind::Script, 0).words = words;
+    std::vector<std::string>& kept = NewStep(_replay, ReplayStep::Kind::Script, 0).words = words;
+    for (std::string& w : kept) w = Hide(w);
 }
 
 void ReplayRecorder::Frame(float frameTime) {
     auto& steps = _replay.steps;
     if (!steps.empty() && steps.back().kind == ReplayStep::Kind::Frames &&
-        steps.back().frameTime == frameTime) {
+        steps.back().frameTime == frameTime && steps.back().count < static_cast<long>(kMaxFramesPerCommand)) {
         ++steps.back().count;
         return;
     }
@@ -298,14 +350,7 @@ void ReplayRecorder::Frame(float frameTime) {
 
 bool ReplayRecorder::Finish(std::uint64_t hash, const std::string& path, std::string& error) {
     _replay.endHash = hash;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << WriteReplay(_replay);
-    out.close();
-    if (!out) {
-        error = "cannot write the replay " + path;
-        return false;
-    }
-    return true;
+    return engine::WriteOutputFile(path, WriteReplay(_replay), error);
 }
 
 }  // namespace game

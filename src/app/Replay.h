@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/InputEvent.h"
@@ -47,12 +48,23 @@ struct Replay {
     std::optional<std::uint64_t> endHash;
 };
 
-// Reads a replay; on a damaged file or another version, nothing and `error` names the line
-// ("FILE:LINE: what is wrong").
-std::optional<Replay> ParseReplay(const std::string& text, const std::string& name, std::string& error);
+// The scenario commands a replay holds and may play: those that change the game inside the run.
+// Nothing else a script can say (a data folder, a backend, a screenshot) can be said in a replay.
+bool IsReplayCommand(const std::string& command);
+
+// Checks a "script" step's words as the scenario runner reads them; false with the reason.
+using ReplayScriptCheck = std::function<bool(const std::vector<std::string>& words, std::string& error)>;
+
+// Reads a replay with the limits and number rules of scripts; on a damaged file, another version
+// or a step a replay may not hold, nothing and `error` names the line ("FILE:LINE: what is wrong").
+std::optional<Replay> ParseReplay(const std::string& text, const std::string& name, std::string& error,
+                                  const ReplayScriptCheck& checkScript = {});
 std::string WriteReplay(const Replay& replay);
 
-// Collects a run as it happens; frames in a row without input become one "frame T xN" step.
+// Collects a run as it happens; frames in a row without input become one "frame T xN" step. A
+// secret never enters it: the values of the secret keys, and any secret the front end names, are
+// written as stand-ins wherever they appear; the state hash leaves secrets out, so a replay with
+// stand-ins ends in the recorded hash.
 class ReplayRecorder {
 public:
     // The seed and the store as the runtime starts; steps recorded before (set-up) are kept.
@@ -61,22 +73,34 @@ public:
     void Input(const InputEvent& event);
     void Script(const std::vector<std::string>& words);
     void Frame(float frameTime);
+    // The stand-in that the replay holds in place of this secret value, from now on everywhere.
+    std::string StandIn(const std::string& secret);
     const Replay& replay() const { return _replay; }
-    // Ends the recording with the final state hash and writes the file; false when it cannot.
+    // Ends the recording with the final state hash and writes the file (owner-only); false when it
+    // cannot.
     bool Finish(std::uint64_t hash, const std::string& path, std::string& error);
 
 private:
+    std::string Hide(std::string text) const;
+
     Replay _replay;
+    std::vector<std::pair<std::string, std::string>> _standIns;  // secret, stand-in; longest first
 };
 
 class InputStream;
 
-// Plays the steps back through the stream; `script` runs a "script" step (the scenario runner's
-// command). The runtime's store and seed must already be the replay's. False with the step's
-// line in `error` when a step cannot be played (a scene or control that is not there).
-using ReplayScript = std::function<void(const std::vector<std::string>& words)>;
-bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayScript& script,
-                const std::string& name, std::string& error);
+// What plays a replay's steps beyond inputs and scene loads: `script` runs a "script" step (the
+// scenario runner's command; it throws what is wrong), `frame` one frame (none: the stream steps).
+struct ReplayHooks {
+    std::function<void(const ReplayStep& step)> script;
+    std::function<void(float frameTime)> frame;
+};
+
+// Plays the steps back through the stream. The runtime's store and seed must already be the
+// replay's. False with the step's line in `error` when a step cannot be played (a scene or control
+// that is not there).
+bool PlayReplay(InputStream& stream, const Replay& replay, const ReplayHooks& hooks, const std::string& name,
+                std::string& error);
 
 std::string HashHex(std::uint64_t hash);
 

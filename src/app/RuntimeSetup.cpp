@@ -8,6 +8,12 @@
 
 namespace game {
 
+namespace {
+std::string SaveFile(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "save.db").string();
+}
+}  // namespace
+
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunnerOptions& options,
                                                  const std::string& dataDir) {
@@ -15,13 +21,18 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::C
     if (!services.downloadClients)
         services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(content), std::move(services), options.seed);
-    auto store =
-        engine::SqliteSaveStore::Open((std::filesystem::path(dataDir) / "save.db").string(), runtime->Log());
+    auto store = engine::SqliteSaveStore::Open(SaveFile(dataDir), runtime->Log());
     if (store) runtime->ReplaceStore(std::move(store));
     runtime->SetSetting("dataDir", dataDir);
     if (!options.backendUrl.empty()) runtime->SetSetting("backendUrl", options.backendUrl);
     if (!options.adGameId.empty()) runtime->SetSetting("adGameId", options.adGameId);
     return runtime;
+}
+
+std::string CloseGameStore(engine::Runtime& runtime) {
+    const std::size_t unsaved = runtime.CloseStore();
+    if (unsaved == 0) return {};
+    return engine::SqliteSaveStore::UnsavedLine(unsaved, SaveFile(runtime.Setting("dataDir")));
 }
 
 }  // namespace game

@@ -20,4 +20,8 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::C
                                                  engine::Services services, const RunnerOptions& options,
                                                  const std::string& dataDir);
 
+// Closes the runtime's save store at the end of a run: empty when everything is saved, else the
+// line a front end shows the player ("N changes could not be saved to FILE").
+std::string CloseGameStore(engine::Runtime& runtime);
+
 }  // namespace game

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/NumberText.h"
-#include "app/ScriptWords.h"
 #include "app/RuntimeSetup.h"
+#include "app/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
@@ -338,6 +338,10 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 }
 
 ScenarioRunner::~ScenarioRunner() {
+    // Changes the save file never took are lost with the run: the report says so.
+    if (_runtime)
+        if (const std::string unsaved = CloseGameStore(*_runtime); !unsaved.empty())
+            _out << "save store: " << unsaved << std::endl;
     _runtime.reset();
     _dataDirLock.reset();
     _backend.Stop();
@@ -367,6 +371,7 @@ engine::Runtime& ScenarioRunner::runtime() {
         if (!_dataDirLock) throw RunRefused(error);
         _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
         _stream = std::make_unique<InputStream>(*_runtime);
+        NoteStoreSecrets();
         if (!_options.record.empty()) {
             _recorder.Begin(_options.seed, _runtime->Prefs().All());
             _stream->Record(&_recorder);
@@ -412,27 +417,15 @@ bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std
     std::string startedAt = _runtime ? "before this script" : "";
     float frameTime = _frameTime;
     bool localBackend = _backend.running();
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    for (ScriptLine& read : ReadScriptLines(text)) {
+        const int number = read.number;
         _where = name + ":" + std::to_string(number);
-        // Windows line ends are read as line ends; any other carriage return is a stray one.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto control = std::find_if(line.begin(), line.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 && c != '\t';
-        });
-        if (control != line.end()) {
-            Fail(*control == '\r' ? std::string("stray carriage return")
-                                  : "control character " + std::to_string(static_cast<int>(*control)));
+        if (!read.error.empty()) {
+            Fail(read.error);
             continue;
         }
+        std::vector<std::string>& words = read.words;
         std::string error;
-        auto words = Tokenize(line, error);
-        if (!error.empty()) {
-            Fail(error);
-            continue;
-        }
-        if (words.empty()) continue;
         const Command* c = Lookup(words, error);
         if (!c) {
             Fail(error);
@@ -480,6 +473,7 @@ bool ScenarioRunner::RunText(const std::string& text, const std::string& name) {
                 try {
                     if (line.command->phase == Phase::Run) runtime();
                     (this->*line.command->run)(line.words);
+                    NoteSecrets(line.words);
                     RecordScript(line.words);
                 } catch (const RunRefused& e) {
                     Fail(e.what());
@@ -511,15 +505,47 @@ void ScenarioRunner::Summary() {
 }
 
 // A replay holds what changed the game beyond inputs, frames and scene loads (those pass the
-// input stream): the commands below. Checks, dumps and the log change nothing there is to replay.
+// input stream): the commands below. Checks, dumps and the log change nothing there is to replay;
+// the set-up and the screenshot reach outside the run, which a replay may not.
 void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
-    static const std::set<std::string> kRecorded = {"backend", "prefs", "spawn", "call",
-                                                    "set",     "place", "ad"};
-    if (_options.record.empty() || !kRecorded.count(words[0])) return;
-    _recorder.Script(words);
+    if (_options.record.empty() || !IsReplayCommand(words[0])) return;
+    std::vector<std::string> kept = words;
+    if (WritesSecret(words)) kept[4] = _recorder.StandIn(words[4]);
+    _recorder.Script(kept);
+}
+
+bool ScenarioRunner::WritesSecret(const std::vector<std::string>& words) {
+    if (words.size() != 5) return false;
+    if (words[0] == "prefs") return words[2] == "text" && CurrentSecrets().IsSecretKey(words[3]);
+    if (words[0] != "set") return false;
+    GameObject* o = Resolve(words[1]);
+    Component* c = o ? o->GetComponent(words[2]) : nullptr;
+    std::string name;
+    long index;
+    const FieldInfo* f = c && SplitIndex(words[3], name, index) ? c->type().FindField(name) : nullptr;
+    return f && f->secret;
+}
+
+// A secret the run has held stays out of the state hash even after it was replaced (a label may
+// still show it). A replay holds stand-ins for them and notes those the same way.
+void ScenarioRunner::NoteSecrets(const std::vector<std::string>& words) {
+    if (WritesSecret(words)) _secretsSeen.push_back(words[4]);
+}
+
+void ScenarioRunner::NoteStoreSecrets() {
+    const engine::Secrets secrets = CurrentSecrets();
+    for (const auto& e : _runtime->Prefs().All())
+        if (e.type == engine::SaveStore::Type::Text && secrets.IsSecretKey(e.key))
+            _secretsSeen.push_back(e.text);
 }
 
 bool ScenarioRunner::RunReplay(const std::string& path) {
+    // A replay comes from somebody else: it plays on a fresh store of its own and nowhere else.
+    if (!_options.dataDir.empty() || !_dataDir.empty()) {
+        _out << "replay refused: a replay plays on a temporary save store of its own, not on "
+             << (_dataDir.empty() ? _options.dataDir : _dataDir) << "\n";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     if (in) ss << in.rdbuf();
@@ -527,42 +553,42 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
         _out << "cannot read " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
+    // Script steps are read as a script's lines are, before anything runs.
+    auto check = [](const std::vector<std::string>& words, std::string& why) {
+        const Command* c = Lookup(words, why);
+        return c && CheckArgs(*c, words, why);
+    };
     std::string error;
-    const std::optional<Replay> replay = ParseReplay(ss.str(), path, error);
+    const std::optional<Replay> replay = ParseReplay(ss.str(), path, error, check);
     if (!replay) {
         _out << "replay refused: " << error << "\n";
         return false;
     }
-    auto run = [this, &path](const std::vector<std::string>& words, int line) {
-        std::string why;
-        const Command* c = Lookup(words, why);
-        if (!c || !CheckArgs(*c, words, why)) throw std::runtime_error(why);
-        _where = path + ":" + std::to_string(line);
-        (this->*c->run)(words);
-    };
-    // The set-up the recording began with, then the runtime from the recorded seed and store.
     _options.seed = replay->seed;
-    std::size_t first = 0;
-    try {
-        for (; first < replay->steps.size(); ++first) {
-            const ReplayStep& s = replay->steps[first];
-            std::string why;
-            const Command* c = s.kind == ReplayStep::Kind::Script ? Lookup(s.words, why) : nullptr;
-            if (!c || c->phase != Phase::SetUp) break;
-            run(s.words, s.line);
-        }
-    } catch (const std::exception& e) {
-        _out << "replay stopped: " << path << ":" << replay->steps[first].line << ": " << e.what() << "\n";
-        return false;
-    }
     auto& rt = runtime();
     RestoreStore(rt.Prefs(), replay->store);
-    Replay rest = *replay;
-    rest.steps.erase(rest.steps.begin(), rest.steps.begin() + static_cast<long>(first));
+    NoteStoreSecrets();
     const int failedBefore = _failed;
-    const bool played = PlayReplay(
-        *_stream, rest, [&](const std::vector<std::string>& words) { run(words, 0); }, path, error);
-    if (!played) _out << "replay stopped: " << error << "\n";
+    ReplayHooks hooks;
+    hooks.script = [&](const ReplayStep& step) {
+        std::string why;
+        const Command* c = Lookup(step.words, why);
+        _where = path + ":" + std::to_string(step.line);
+        (this->*c->run)(step.words);
+        NoteSecrets(step.words);
+    };
+    hooks.frame = [&](float frameTime) {
+        ThrowIfStopped();
+        _stream->Step(frameTime);
+        if (_options.afterFrame) _options.afterFrame(rt);
+    };
+    bool played = false;
+    try {
+        played = PlayReplay(*_stream, *replay, hooks, path, error);
+        if (!played) _out << "replay stopped: " << error << "\n";
+    } catch (const Stopped&) {
+        _out << "replay stopped: stopped by a signal\n";
+    }
     const std::uint64_t hash = StateHashNow();
     const bool same = played && _failed == failedBefore && (!replay->endHash || *replay->endHash == hash);
     if (played && !same)
@@ -963,6 +989,7 @@ std::uint64_t ScenarioRunner::StateHashNow() {
     // The local backend listens on another port each run; fields that hold its address (the
     // backend client's and the promotion's links) must not make the same play hash differently.
     if (!_localBackendUrl.empty()) secrets.AlsoHide(_localBackendUrl);
+    for (const std::string& seen : _secretsSeen) secrets.AlsoHide(seen);
     return engine::StateHash(runtime(), secrets);
 }
 

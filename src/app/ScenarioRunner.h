@@ -11,6 +11,7 @@
 #include "app/InputStream.h"
 #include "app/LocalBackend.h"
 #include "app/Replay.h"
+#include "app/ScriptWords.h"
 
 namespace engine {
 class Content;
@@ -40,10 +41,6 @@ struct RunnerOptions {
     std::function<bool(engine::Runtime&, const std::string&, std::string&)> screenshot;
     std::string record;  // write a replay of the run here
 };
-
-// The runner's own limits, so that a typo cannot run for days.
-inline constexpr std::uint64_t kMaxFramesPerCommand = 1'000'000;  // frames N, seconds T
-inline constexpr float kMaxFrameTime = 1.f;                       // frame-time T, in seconds
 
 // The headless scenario runner: one command per line (see README), checks counted, one line per
 // failed check, and a closing "N passed, N failed". A script is read whole before it runs: a line
@@ -136,6 +133,9 @@ private:
 
     void Input(InputEvent event, const char* control);
     void RecordScript(const std::vector<std::string>& words);
+    bool WritesSecret(const std::vector<std::string>& words);
+    void NoteSecrets(const std::vector<std::string>& words);
+    void NoteStoreSecrets();
     void Check(bool ok, const std::string& what);
     void Fail(const std::string& what);
     void Print(const std::string& line);
@@ -167,7 +167,8 @@ private:
     float _frameTime = 1.f / 60.f;
     int _passed = 0;
     int _failed = 0;
-    std::string _where;  // "file:line" of the current command
+    std::string _where;                     // "file:line" of the current command
+    std::vector<std::string> _secretsSeen;  // every secret value the run has held
 };
 
 }  // namespace game

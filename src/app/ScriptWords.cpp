@@ -1,5 +1,8 @@
 #include "app/ScriptWords.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace game {
 
 std::string Quote(const std::string& s) {
@@ -49,6 +52,27 @@ std::vector<std::string> TokenizeLine(const std::string& line, std::string& erro
         words.push_back(std::move(w));
     }
     return words;
+}
+
+std::vector<ScriptLine> ReadScriptLines(const std::string& text) {
+    std::vector<ScriptLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ScriptLine read;
+        read.number = number;
+        const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 && c != '\t';
+        });
+        if (control != line.end())
+            read.error = *control == '\r' ? std::string("stray carriage return")
+                                          : "control character " + std::to_string(static_cast<int>(*control));
+        else
+            read.words = TokenizeLine(line, read.error);
+        if (!read.error.empty() || !read.words.empty()) lines.push_back(std::move(read));
+    }
+    return lines;
 }
 
 }  // namespace game

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -95,6 +99,92 @@ Result RunBinary(const std::vector<std::string>& args, const std::vector<std::st
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// A process that has ended and is not merely waiting to be reaped.
+bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, name, state;
+    return static_cast<bool>(stat >> id >> name >> state) && state != "Z" && state != "X";
+}
+
+// The direct children of a process.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state;
+        pid_t ppid = 0;
+        if (stat >> pid >> name >> state >> ppid && ppid == parent) children.push_back(std::stoi(pid));
+    }
+    return children;
+}
+
+// A headless run of hours with its local backend, under way (it has printed its hash); the
+// backend is its only child.
+void StartLongRunWithBackend(const tests::TempDir& dir, const std::vector<std::string>& env,
+                             std::optional<Process>& p, pid_t& backend) {
+    std::ofstream(dir.File("long.scn")) << "backend local\nscene empty\nhash\n";
+    for (int i = 0; i < 100; ++i) std::ofstream(dir.File("long.scn"), std::ios::app) << "frames 1000000\n";
+    p.emplace(std::vector<std::string>{"--headless", "--script", dir.File("long.scn"), "--content",
+                                       TOLLIVAR_CONTENT_DIR, "--backend-bin", TOLLIVAR_BACKEND_BIN},
+              dir, env);
+    for (int i = 0; i < 500 && !Has(p->out(), "hash "); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Has(p->out(), "hash ")) << p->err();
+    const std::vector<pid_t> children = ChildrenOf(p->pid());
+    ASSERT_EQ(children.size(), 1u);
+    backend = children[0];
+}
+
+// A save file the game has made, in a folder of its own.
+void MakeSave(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    engine::Log log;
+    log.SetEcho(false);
+    auto store = engine::SqliteSaveStore::Open(dataDir + "/save.db", log);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("Money", 1);
+}
+
+// A run that sets a few keys on a data folder whose save file does not take them: it ends
+// normally and says how many changes are lost (an address check build catches a write into freed
+// memory on the way out).
+void ExpectUnsavedChangesReported(const tests::TempDir& dir, const std::string& dataDir,
+                                  const std::string& script) {
+    std::ofstream(dir.File("set.scn")) << script;
+    const Result r = RunBinary({"--headless", "--script", dir.File("set.scn"), "--data-dir", dataDir,
+                                "--content", TOLLIVAR_CONTENT_DIR});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_FALSE(Has(r.err, "AddressSanitizer")) << r.err;
+    EXPECT_TRUE(Has(r.out, "save store: ")) << r.out;
+    EXPECT_TRUE(Has(r.out, " could not be saved to " + dataDir + "/save.db")) << r.out;
+    EXPECT_TRUE(Has(r.err, " could not be saved to " + dataDir + "/save.db")) << "the log line: " << r.err;
+}
+
+// A small file system of its own, unmounted whatever the test does.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& path, const char* size) : _path(path) {
+        std::filesystem::create_directories(path);
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0)
+            _mounted = true;
+        else
+            _error = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (_mounted) ::umount2(_path.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return _mounted; }
+    const std::string& error() const { return _error; }
+
+private:
+    std::string _path;
+    bool _mounted = false;
+    std::string _error;
+};
 
 }  // namespace
 
@@ -213,29 +303,14 @@ TEST(CommandLine, AMissingContentFolderIsOneError) {
 // A stopped run still cleans up: its temporary folder goes, and so does the backend it started.
 TEST(CommandLine, SigtermStopsAHeadlessRunAndItsBackendAndRemovesItsFolder) {
     tests::TempDir dir, tmp;
-    std::ofstream(dir.File("long.scn")) << "backend local\nscene empty\nhash\n";
-    for (int i = 0; i < 100; ++i) std::ofstream(dir.File("long.scn"), std::ios::app) << "frames 1000000\n";
-    Process p({"--headless", "--script", dir.File("long.scn"), "--content", TOLLIVAR_CONTENT_DIR,
-               "--backend-bin", TOLLIVAR_BACKEND_BIN},
-              dir, {"TMPDIR=" + tmp.path()});
-    // The run is under way once it has printed its hash.
-    for (int i = 0; i < 500 && !Has(p.out(), "hash "); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(Has(p.out(), "hash ")) << p.err();
-    // The backend is the runner's child.
+    std::optional<Process> p;
     pid_t backend = -1;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, name, state;
-        pid_t parent = 0;
-        if (stat >> pid >> name >> state >> parent && parent == p.pid()) backend = std::stoi(pid);
-    }
-    ASSERT_GT(backend, 0);
+    ASSERT_NO_FATAL_FAILURE(StartLongRunWithBackend(dir, {"TMPDIR=" + tmp.path()}, p, backend));
     ASSERT_FALSE(std::filesystem::is_empty(tmp.path()));
-    kill(p.pid(), SIGTERM);
-    const int status = p.Wait();
+    kill(p->pid(), SIGTERM);
+    const int status = p->Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(Has(p.out(), "stopped by a signal")) << p.out();
+    EXPECT_TRUE(Has(p->out(), "stopped by a signal")) << p->out();
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
     // Gone, not merely orphaned.
     EXPECT_NE(kill(backend, 0), 0);
@@ -276,6 +351,70 @@ TEST(CommandLine, TheBotPlaysOnTheDataFolderItIsGivenOrSaysItIsInUse) {
         EXPECT_EQ(r.code, 1) << args[0] << ": " << r.err;
         EXPECT_TRUE(Has(r.err, inUse)) << args[0] << ": " << r.err;
     }
+}
+
+TEST(CommandLine, ChangesASaveFileLockedByAnotherProgramRefusesAreReportedAtTheEnd) {
+    tests::TempDir dir;
+    const std::string dataDir = dir.File("data");
+    MakeSave(dataDir);
+    // Another program holds the file's write lock for the whole run.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir + "/save.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ExpectUnsavedChangesReported(dir, dataDir, "prefs set int Money 5\nprefs set int XP 7\n");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+TEST(CommandLine, ChangesAFullDiskRefusesAreReportedAtTheEnd) {
+    tests::TempDir dir;
+    const std::string dataDir = dir.File("disk");
+    SmallDisk disk(dataDir, "256k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << disk.error() << ")";
+    // Far more than the disk holds: the file takes the first ones, then no more.
+    std::string script;
+    for (int i = 0; i < 40; ++i)
+        script += "prefs set text Key" + std::to_string(i) + " " + std::string(16000, 'x') + "\n";
+    ExpectUnsavedChangesReported(dir, dataDir, script);
+}
+
+// The game's own end cannot stop its backend when the game is killed: the server goes anyway.
+TEST(CommandLine, TheLocalBackendEndsWhenTheGameIsKilled) {
+    tests::TempDir dir;
+    std::optional<Process> p;
+    pid_t backend = -1;
+    ASSERT_NO_FATAL_FAILURE(StartLongRunWithBackend(dir, {}, p, backend));
+    ASSERT_TRUE(Alive(backend));
+    kill(p->pid(), SIGKILL);
+    const int status = p->Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // The kernel tells the server at once; it may take a moment to close.
+    for (int i = 0; i < 500 && Alive(backend); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(Alive(backend)) << "backend " << backend << " outlived the game";
+    if (Alive(backend)) kill(backend, SIGKILL);
+}
+
+// A replay is stopped as a script is: before its next frame, cleaned up, ended by the signal.
+TEST(CommandLine, SigtermStopsAReplay) {
+    tests::TempDir dir, tmp;
+    {
+        std::ofstream replay(dir.File("long.rpl"));
+        replay << "tollivar-replay 1\nseed 1\nscene \"\"\n";
+        for (int i = 0; i < 100; ++i) replay << "frame 0.0166666675 x1000000\n";
+        replay << "end 0000000000000000\n";
+    }
+    Process p({"--headless", "--replay", dir.File("long.rpl"), "--content", TOLLIVAR_CONTENT_DIR}, dir,
+              {"TMPDIR=" + tmp.path()});
+    // Under way once its temporary store is there.
+    for (int i = 0; i < 500 && std::filesystem::is_empty(tmp.path()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(std::filesystem::is_empty(tmp.path())) << p.out() << p.err();
+    kill(p.pid(), SIGTERM);
+    const int status = p.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status << p.out();
+    EXPECT_TRUE(Has(p.out(), "stopped by a signal")) << p.out();
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,10 @@
 #include "app/Replay.h"
 #include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
+#include "platform/base/Files.h"
+#include "platform/base/Log.h"
+#include "platform/store/SqliteSaveStore.h"
+#include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
 namespace game {
@@ -46,9 +51,9 @@ std::string LastHash(const std::string& output) {
     return last;
 }
 
-bool PlayBack(const fs::path& file, std::string& output) {
+bool PlayBack(const fs::path& file, std::string& output, RunnerOptions options = {}) {
     std::ostringstream out;
-    ScenarioRunner runner(testing_support::GameContent(), {}, out);
+    ScenarioRunner runner(testing_support::GameContent(), options, out);
     const bool ok = runner.RunReplay(file.string());
     output = out.str();
     return ok;
@@ -85,6 +90,13 @@ TEST(Replay, FileReadsBackAsItWasWritten) {
               (std::vector<std::string>{"set", "Player", "Character", "health", "5"}));
     EXPECT_EQ(*replay->endHash, 0xffu);
     EXPECT_EQ(WriteReplay(*replay), kReplay);
+
+    // Windows line ends read as line ends, as in scripts.
+    std::string crlf;
+    for (char c : std::string(kReplay)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const auto same = ParseReplay(crlf, "r", error);
+    ASSERT_TRUE(same) << error;
+    EXPECT_EQ(WriteReplay(*same), kReplay);
 }
 
 TEST(Replay, DamagedFilesAreRefusedNamingTheLine) {
@@ -97,17 +109,41 @@ TEST(Replay, DamagedFilesAreRefusedNamingTheLine) {
         {"seed 1\n", "r:1: not a replay file"},
         {"tollivar-replay 2\n", "r:1: replay version 2, this game reads version 1"},
         {head + "frame 0.016 x0\nend 0000000000000000\n", "r:3: expected a frame count"},
-        {head + "frame -1\nend 0000000000000000\n", "r:3: expected \"frame SECONDS [xN]\""},
+        {head + "frame -1\nend 0000000000000000\n", "r:3: frame time must be above 0 and at most 1 seconds"},
         {head + "input wiggle Left\nend 0000000000000000\n", "r:3: expected \"input KIND TARGET\""},
         {head + "input click\nend 0000000000000000\n", "r:3: expected \"input KIND TARGET\""},
         {head + "input toggle authorized\nend 0000000000000000\n", "r:3: wrong number of words"},
-        {head + "store int Money lots\nend 0000000000000000\n", "r:3: expected an integer"},
-        {head + "store int Money 99999999999\nend 0000000000000000\n", "r:3: expected an integer"},
+        {head + "store int Money lots\nend 0000000000000000\n", "r:3: Money: expected an integer"},
+        {head + "store int Money 99999999999\nend 0000000000000000\n", "r:3: Money: expected an integer"},
         {head + "scene \"Level1\n", "r:3: unterminated quote"},
         {head + "jump\nend 0000000000000000\n", "r:3: unknown line \"jump\""},
         {head + "end 12\n", "r:3: expected \"end HASH\""},
         {head + "end 0000000000000000\nframe 0.1\n", "r:4: nothing may follow the end line"},
         {head + "frame 0.016 x10\n", "r:3: the file ends before its \"end HASH\" line"},
+        // The limits and number rules of scripts.
+        {head + "frame 0.0166666675 x100000000\nend 0000000000000000\n", "r:3: frame count: at most 1000000"},
+        {head + "frame 5\nend 0000000000000000\n", "r:3: frame time must be above 0 and at most 1 seconds"},
+        {head + "frame nan\nend 0000000000000000\n",
+         "r:3: expected \"frame SECONDS [xN]\": expected a number"},
+        {head + "frame inf\nend 0000000000000000\n",
+         "r:3: expected \"frame SECONDS [xN]\": expected a number"},
+        {head + "frame 0x1p-6\nend 0000000000000000\n",
+         "r:3: expected \"frame SECONDS [xN]\": expected a number"},
+        {head + "store float SwordLength nan\nend 0000000000000000\n", "r:3: SwordLength: expected a number"},
+        {head + "store float SwordLength 1e39\nend 0000000000000000\n",
+         "r:3: SwordLength: expected a number"},
+        {head + "store text USRNM " + std::string(16 * 1024 + 1, 'x') + "\nend 0000000000000000\n",
+         "r:3: USRNM: text longer than 16384 bytes"},
+        {head + "input key-down Escape\nend 0000000000000000\n", "r:3: unknown key \"Escape\""},
+        {head + "input toggle authorized maybe\nend 0000000000000000\n", "r:3: expected on|off"},
+        {head + "frame 0.02\r\r\nend 0000000000000000\n", "r:3: stray carriage return"},
+        // What reaches outside the run cannot be said in a replay.
+        {head + "script data-dir /tmp\nend 0000000000000000\n",
+         "r:3: script data-dir: a replay changes only"},
+        {head + "script backend local\nend 0000000000000000\n", "r:3: script backend: a replay changes only"},
+        {head + "script screenshot f.png\nend 0000000000000000\n",
+         "r:3: script screenshot: a replay changes"},
+        {head + "script frames 1000000\nend 0000000000000000\n", "r:3: script frames: a replay changes only"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -166,14 +202,119 @@ TEST(Replay, RecordedScriptReplaysToTheSameHash) {
 
 TEST(Replay, AStepThatCannotBePlayedIsNamedByItsLine) {
     TempFile file;
+    const struct {
+        const char* step;
+        const char* said;
+    } cases[] = {
+        {"input click NoSuchButton", "replay stopped: FILE:5: no object \"NoSuchButton\""},
+        {"script set NoSuchThing Character health 5",
+         "replay stopped: FILE:5: set: no object \"NoSuchThing\""},
+        // Read as a script's line is, before anything runs.
+        {"script set Player Character", "replay refused: FILE:5: script set: usage: set OBJECT"},
+        {"script place Player 1 nan", "replay refused: FILE:5: script place: expected a number"},
+    };
+    for (const auto& c : cases) {
+        file.Write(std::string("tollivar-replay 1\nseed 1\nscene Level1Skeletons\nframe 0.02\n") + c.step +
+                   "\nend 0000000000000000\n");
+        std::string out;
+        EXPECT_FALSE(PlayBack(file.path, out));
+        std::string said = c.said;
+        said.replace(said.find("FILE"), 4, file.path.string());
+        EXPECT_NE(out.find(said), std::string::npos) << out;
+    }
+}
+
+// A replay is a bug report from somebody else: it changes the run it plays and nothing else.
+TEST(Replay, ChangesOnlyTheRunItPlays) {
+    TempFile file;
+    tests::TempDir dir;
+    const std::string folder = dir.File("somebody-elses-save");
+    const std::string picture = dir.File("precious.txt");
+    const std::string started = dir.File("backend-started");
+    std::ofstream(picture) << "keep me";
+    std::ofstream(dir.File("backend.sh")) << "#!/bin/sh\ntouch '" << started << "'\n";
+    fs::permissions(dir.File("backend.sh"), fs::perms(0755));
+    RunnerOptions options;
+    options.backendBinary = dir.File("backend.sh");
+    options.screenshot = [](engine::Runtime&, const std::string& f, std::string&) {
+        std::ofstream(f) << "overwritten";
+        return true;
+    };
+    for (const std::string& step :
+         {"script data-dir " + folder, std::string("script backend local"), "script screenshot " + picture}) {
+        SCOPED_TRACE(step);
+        file.Write("tollivar-replay 1\nseed 1\n" + step + "\nscript prefs set int Money 5\nscene MainMenu\n" +
+                   "frame 0.02\nend 0000000000000000\n");
+        std::string out;
+        EXPECT_FALSE(PlayBack(file.path, out, options));
+        EXPECT_NE(out.find("replay refused: " + file.path.string() + ":3: script "), std::string::npos)
+            << out;
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_EQ(engine::ReadTextFile(picture), "keep me");
+        EXPECT_FALSE(fs::exists(started));
+    }
+
+    // Nor on a data folder the command line names: that save stays as it is.
+    {
+        engine::Log log;
+        log.SetEcho(false);
+        fs::create_directories(folder);
+        auto store = engine::SqliteSaveStore::Open(folder + "/save.db", log);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("Money", 7);
+    }
     file.Write(
-        "tollivar-replay 1\nseed 1\nscene Level1Skeletons\nframe 0.02\ninput click NoSuchButton\n"
-        "end 0000000000000000\n");
+        "tollivar-replay 1\nseed 1\nstore int Money 99\nscene MainMenu\nframe 0.02\nend 0000000000000000\n");
+    options.dataDir = folder;
     std::string out;
-    EXPECT_FALSE(PlayBack(file.path, out));
-    EXPECT_NE(out.find("replay stopped: " + file.path.string() + ":5: no object \"NoSuchButton\""),
+    EXPECT_FALSE(PlayBack(file.path, out, options));
+    EXPECT_NE(out.find("replay refused: a replay plays on a temporary save store of its own"),
               std::string::npos)
         << out;
+    engine::Log log;
+    log.SetEcho(false);
+    auto store = engine::SqliteSaveStore::Open(folder + "/save.db", log);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("Money"), 7);
+}
+
+// The private code of a registered save, one a script sets and a field marked secret: a replay
+// holds stand-ins for all of them, is its owner's only, and still ends in the recorded hash.
+TEST(Replay, SecretsEnterAReplayAsStandIns) {
+    TempFile file;
+    tests::TempDir data;
+    {
+        RunnerOptions options;
+        options.dataDir = data.path();
+        std::ostringstream out;
+        ScenarioRunner runner(testing_support::GameContent(), options, out);
+        ASSERT_TRUE(
+            runner.RunText("prefs set text PrivateCode code-at-start-1234\nprefs set int UsernameIsSet 1\n"))
+            << out.str();
+    }
+    std::ostringstream played;
+    {
+        RunnerOptions options;
+        options.dataDir = data.path();
+        options.record = file.path.string();
+        ScenarioRunner runner(testing_support::GameContent(), options, played);
+        ASSERT_TRUE(runner.RunText(
+            "scene MainMenu\nframes 3\nprefs set text PrivateCode code-set-later-5678\n"
+            "set DBHandler connPHP sqlData field-secret-9012\ntype usrname \"my code-set-later-5678\"\n"
+            "frames 3\nexpect text privateCode \"Private Code: code-at-start-1234\"\n"))
+            << played.str();
+    }
+    const std::string text = file.Read();
+    for (const char* secret : {"code-at-start-1234", "code-set-later-5678", "field-secret-9012"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+    EXPECT_NE(text.find("store text PrivateCode stand-in-"), std::string::npos) << text;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string replayed;
+    EXPECT_TRUE(PlayBack(file.path, replayed)) << replayed;
+    EXPECT_EQ(LastHash(replayed), LastHash(played.str()));
+    EXPECT_FALSE(LastHash(replayed).empty());
 }
 
 }  // namespace game

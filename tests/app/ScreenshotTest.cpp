@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -226,6 +227,19 @@ TEST(Screenshot, ThePromotionPopupShowsItsPictureAboveEverything) {
     const engine::Color veil = popup->GetComponent<engine::Image>()->color;
     const float keep = 1.f - veil.a;
     ExpectColour(shot.At(20.f, 20.f), {menu.r * keep, menu.g * keep, menu.b * keep, 1.f}, "the veiled menu");
+}
+
+// A screenshot written to a link lands where the link points, private to its owner; the link stays.
+TEST(Screenshot, IsWrittenThroughALinkAndReadableByItsOwnerOnly) {
+    auto rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    tests::TempDir dir;
+    std::filesystem::create_symlink("shot.png", dir.File("link.png"));
+    std::string error;
+    ASSERT_TRUE(DesktopGame::RenderPng(*rt, DesktopOptions{}, dir.File("link.png"), error)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
+    EXPECT_EQ(engine::ReadTextFile(dir.File("shot.png")).compare(1, 3, "PNG"), 0);
+    EXPECT_EQ(std::filesystem::status(dir.File("shot.png")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600));
 }
 
 }  // namespace

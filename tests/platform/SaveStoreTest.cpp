@@ -604,6 +604,14 @@ private:
     bool _lowered = false;
 };
 
+// A save with no log beside it in a folder that cannot be written.
+void MakeStoreInReadOnlyFolder(const std::string& p) {
+    MakeOwnStore(p, 3);
+    fs::remove(p + "-wal");
+    fs::remove(p + "-shm");
+    ::chmod(fs::path(p).parent_path().c_str(), 0555);
+}
+
 struct LockedFileCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -622,14 +630,10 @@ const LockedFileCase kLockedFiles[] = {
      "is damaged"},
     {"Unreadable", [](const std::string& p) { MakeOwnStore(p, 3); }, 0000, false, "cannot be read"},
     // A copy on a read-only medium: no log beside it, and none can be made.
-    {"ReadOnlyFolderWithoutLog",
-     [](const std::string& p) {
-         MakeOwnStore(p, 3);
-         fs::remove(p + "-wal");
-         fs::remove(p + "-shm");
-         ::chmod(fs::path(p).parent_path().c_str(), 0555);
-     },
-     0444, true, "cannot be written"},
+    {"ReadOnlyFolderWithoutLog", MakeStoreInReadOnlyFolder, 0444, true, "cannot be written"},
+    // The file itself may be written, its folder not: the log and shared memory cannot be made.
+    {"WritableFileInReadOnlyFolderWithoutLog", MakeStoreInReadOnlyFolder, 0600, true,
+     "its folder cannot be written"},
 };
 
 class LockedFileTest : public SqliteSaveStoreTest, public ::testing::WithParamInterface<LockedFileCase> {};

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -18,6 +17,7 @@
 #include "app/desktop/KeyMap.h"
 #include "app/desktop/PointerInput.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/images/ImageCodec.h"
@@ -371,18 +371,8 @@ bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions
                     static_cast<std::size_t>(surface->w) * 4);
             SDL_UnlockSurface(surface);
             std::string png;
-            if (engine::ImageCodec::EncodePng(image, png, error)) {
-                // Written beside and renamed, so a reader never sees half a picture.
-                const std::string part = file + ".part";
-                std::ofstream out(part, std::ios::binary | std::ios::trunc);
-                out.write(png.data(), static_cast<std::streamsize>(png.size()));
-                out.close();
-                ok = static_cast<bool>(out) && std::rename(part.c_str(), file.c_str()) == 0;
-                if (!ok) {
-                    error = "cannot write " + file;
-                    std::remove(part.c_str());
-                }
-            }
+            if (engine::ImageCodec::EncodePng(image, png, error))
+                ok = engine::WriteOutputFile(file, png, error);
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -141,6 +141,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
         }
         std::cout << "hash " << HashHex(hash) << "\n";
     }
+    if (const std::string unsaved = CloseGameStore(*runtime); !unsaved.empty())
+        std::cerr << "tollivar: " << unsaved << "; that progress is lost\n";
     return code;
 }
 

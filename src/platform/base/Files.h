@@ -23,4 +23,11 @@ struct TextFile {
 // Every *.json file of a folder, in name order, read whole; none when the folder is missing.
 std::vector<TextFile> ReadJsonFiles(const std::string& directory);
 
+// Writes a file the user named (a screenshot, a replay), readable by its owner only. A regular
+// file (or none yet) is written beside it and renamed over it, so a reader never sees half of it;
+// a symlink is followed, so the link stays and its target gets the bytes; a pipe or a character
+// device (/dev/stdout) is written through. Anything else (a folder, a block device) is refused.
+// False with the reason in `error`.
+bool WriteOutputFile(const std::string& path, const std::string& bytes, std::string& error);
+
 }  // namespace engine

@@ -77,6 +77,8 @@ Runtime::~Runtime() {
     _updaters.clear();
     _lateUpdaters.clear();
     _objects.clear();
+    // The objects' last writes are in; the store closes while the log it reports to is there.
+    CloseStore();
 }
 
 const TypeRegistry& Runtime::types() const {
@@ -86,6 +88,10 @@ const TypeRegistry& Runtime::types() const {
 void Runtime::ReplaceStore(std::unique_ptr<SaveStore> store) {
     _store = std::move(store);
 }
+std::size_t Runtime::CloseStore() {
+    return _store->Close();
+}
+
 void Runtime::ReplaceHttp(std::unique_ptr<HttpClient> http) {
     _http = std::move(http);
 }

@@ -69,6 +69,10 @@ public:
     engine::Input& input() { return _input; }
     engine::Random& random() { return _random; }
     void ReplaceStore(std::unique_ptr<SaveStore> store);
+    // Writes what the save store still holds and closes it (the runtime's end does it too): the
+    // number of changes that could not be saved, for the front end to tell the player. The store
+    // reads as before afterwards and keeps later changes in memory only.
+    std::size_t CloseStore();
     void ReplaceHttp(std::unique_ptr<HttpClient> http);
 
     // Free-form settings (backend URL, ad game id, ...), set by the front end.
@@ -176,6 +180,9 @@ private:
     void IndexRemove(std::unordered_map<std::string, std::vector<GameObject*>>& index, const std::string& key,
                      GameObject* o);
 
+    // Members end in the reverse of this order. The log comes first: the services report to it
+    // up to their last moment (the save store says at close what it could not save).
+    engine::Log _log;
     std::shared_ptr<const Content> _content;
     std::unique_ptr<SaveStore> _store;
     std::unique_ptr<HttpClient> _http;
@@ -183,7 +190,6 @@ private:
     std::unique_ptr<AdService> _ads;
     std::unique_ptr<UrlOpener> _urls;
     std::unique_ptr<BackgroundDownloader> _downloads;
-    engine::Log _log;
     engine::Time _time;
     engine::Input _input;
     engine::Random _random;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     virtual void DeleteAll() = 0;
     virtual std::vector<Entry> All() const = 0;  // every entry, sorted by key (for dumps and state hashes)
     virtual void Checkpoint() {}                 // called by the runtime at scene loads
+    // Writes what is pending and lets go of the file: the number of changes that could not be
+    // saved. Reads go on as before; later sets are kept in memory only. Once is enough; again gives 0.
+    virtual std::size_t Close() { return 0; }
 };
 
 }  // namespace engine

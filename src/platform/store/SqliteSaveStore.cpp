@@ -199,20 +199,35 @@ std::unique_ptr<SqliteSaveStore> SqliteSaveStore::Open(const std::string& path, 
 SqliteSaveStore::SqliteSaveStore(std::string path, Log& log) : _path(std::move(path)), _log(log) {}
 
 SqliteSaveStore::~SqliteSaveStore() {
+    Close();
+}
+
+std::size_t SqliteSaveStore::Close() {
+    std::size_t unsaved = 0;
     if (_ready) {
-        const std::size_t unsaved = _pending.size() + (_pendingDeleteAll ? 1 : 0);
+        unsaved = _pending.size() + (_pendingDeleteAll ? 1 : 0);
         // One last full wait; a file still refusing then is busy for the checkpoint as well.
         sqlite3_busy_timeout(_db, kBusyMs);
         if (Flush("the last changes")) {
+            unsaved = 0;
             Checkpoint();
         } else {
-            _log.Write("Save store: " + std::to_string(unsaved) + " change" + (unsaved == 1 ? "" : "s") +
-                       " could not be saved to " + _path);
+            _log.Write("Save store: " + UnsavedLine(unsaved, _path));
         }
     }
+    _ready = false;
+    _pending.clear();
+    _pendingDeleteAll = false;
     sqlite3_finalize(_set);
     sqlite3_finalize(_deleteAll);
     sqlite3_close(_db);
+    _set = _deleteAll = nullptr;
+    _db = nullptr;
+    return unsaved;
+}
+
+std::string SqliteSaveStore::UnsavedLine(std::size_t unsaved, const std::string& path) {
+    return std::to_string(unsaved) + " change" + (unsaved == 1 ? "" : "s") + " could not be saved to " + path;
 }
 
 SqliteSaveStore::OpenResult SqliteSaveStore::Init(std::string& reason) {
@@ -257,6 +272,15 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitFile(std::string& reason) {
     }
     struct stat st;
     bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A file the player may write in a folder he may not (a copy on a read-only medium, a locked
+    // folder) cannot have the log and shared-memory files beside it that a write needs; without
+    // them it is read as a read-only file is.
+    const std::string folder = std::filesystem::path(_path).parent_path().string();
+    if (regular && !_readOnly && (!Exists(_path + "-wal") || !Exists(_path + "-shm")) &&
+        ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        _readOnly = true;
+        _writeError = "its folder cannot be written: " + Errno(errno);
+    }
     int chmodErr = regular && !_readOnly && ::fchmod(fd, kFileMode) != 0 ? errno : 0;
     ::close(fd);
     if (!regular) {
@@ -474,6 +498,7 @@ void SqliteSaveStore::Persist(const Entry& entry) {
     // The game goes on with the value even when the file refuses it.
     _cache.Put(entry);
     if (_readOnly) return Refuse(entry.key);
+    if (!_db) return;  // closed: the game's last moments are kept in memory only
     if (_pending.empty() && !_pendingDeleteAll) {
         const int rc = WriteEntry(entry);
         if (rc == SQLITE_DONE) return Saved();
@@ -487,6 +512,7 @@ void SqliteSaveStore::Persist(const Entry& entry) {
 void SqliteSaveStore::DeleteAll() {
     _cache.DeleteAll();
     if (_readOnly) return Refuse("the delete of every key");
+    if (!_db) return;
     _pending.clear();
     _pendingDeleteAll = true;
     Flush("the delete of every key");

@@ -45,6 +45,9 @@ public:
     void DeleteAll() override;
     std::vector<Entry> All() const override;
     void Checkpoint() override;
+    std::size_t Close() override;
+    // "N changes could not be saved to PATH", as the log and the front ends say it.
+    static std::string UnsavedLine(std::size_t unsaved, const std::string& path);
 
     bool readOnly() const { return _readOnly; }
 
