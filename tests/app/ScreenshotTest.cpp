@@ -140,6 +140,50 @@ TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
 namespace game {
 namespace {
 
+// Pixels of a region (canvas, y up) in one of the fill colours of these sprites, exactly: a sprite
+// drawn under a translucent panel has none.
+int Covered(const Shot& shot, const engine::Runtime& rt, const std::vector<std::string>& sprites, float x0,
+            float y0, float x1, float y1) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 2.f)
+        for (float x = x0; x < x1; x += 2.f) {
+            const auto pixel = shot.At(x, y);
+            bool match = false;
+            for (const std::string& name : sprites)
+                if (const engine::Sprite* sprite = rt.content().sprites().Find(name))
+                    for (const auto& shape : sprite->shapes) {
+                        const float want[3] = {shape.fill.r * 255.f, shape.fill.g * 255.f,
+                                               shape.fill.b * 255.f};
+                        bool near = true;
+                        for (int i = 0; i < 3; ++i) near = near && std::abs(pixel[i] - want[i]) <= 3.f;
+                        match = match || near;
+                    }
+            n += match;
+        }
+    return n;
+}
+
+// The shop's preview shows the whole figure, from helmet to feet, in its own colours: nothing of
+// the window is drawn over it.
+TEST(Screenshot, TheShopsPreviewShowsTheWholeFigureInItsOwnColours) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    rt->Find("ShopButton")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    rt->Step(1.f / 60.f);
+    const auto* rig = rt->Find("Player")->GetComponent<engine::CharacterRig>();
+    ASSERT_NE(rig, nullptr);
+    const Shot shot = Render(*rt);
+    for (const char* slot : {"Helmet", "Torso", "FootL", "FootR", "Weapon"}) {
+        SCOPED_TRACE(slot);
+        EXPECT_GT(Covered(shot, *rt, rig->SpritesOn(slot), 380.f, 100.f, 900.f, 600.f), 10);
+    }
+}
+
 // The shop's preview figure wears what the player equips: the armor's own colours cover the
 // figure once it is bought, where before the bare figure showed.
 TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
@@ -162,25 +206,8 @@ TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
     ASSERT_NE(frame, nullptr);
     const auto* rig = frame->GetComponent<engine::CharacterRig>();
     ASSERT_NE(rig, nullptr);
-    // Pixels of the preview's part of the screen in one of the colours of these sprites.
     auto covered = [&](const Shot& shot, const std::vector<std::string>& sprites) {
-        int n = 0;
-        for (float y = 100.f; y < 420.f; y += 2.f)
-            for (float x = 560.f; x < 720.f; x += 2.f) {
-                const auto pixel = shot.At(x, y);
-                bool match = false;
-                for (const std::string& name : sprites)
-                    if (const engine::Sprite* sprite = rt->content().sprites().Find(name))
-                        for (const auto& shape : sprite->shapes) {
-                            const float want[3] = {shape.fill.r * 255.f, shape.fill.g * 255.f,
-                                                   shape.fill.b * 255.f};
-                            bool near = true;
-                            for (int i = 0; i < 3; ++i) near = near && std::abs(pixel[i] - want[i]) <= 3.f;
-                            match = match || near;
-                        }
-                n += match;
-            }
-        return n;
+        return Covered(shot, *rt, sprites, 560.f, 100.f, 720.f, 420.f);
     };
     const Shot bare = Render(*rt);
     click("NextButton");
