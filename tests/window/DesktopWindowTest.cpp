@@ -33,7 +33,7 @@ constexpr float kDt = 1.f / 60.f;
 class Window {
 public:
     explicit Window(const std::string& backendUrl, const std::string& scene = "MainMenu",
-                    ReplayRecorder* recorder = nullptr) {
+                    ReplayRecorder* recorder = nullptr, DesktopOptions desktop = {}) {
         RunnerOptions options;
         options.backendUrl = backendUrl;
         engine::Services services;
@@ -41,7 +41,7 @@ public:
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
         runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
         runtime->Prefs().SetInt("HighestLevel0", 1);
-        game = std::make_unique<DesktopGame>(*runtime, DesktopOptions{});
+        game = std::make_unique<DesktopGame>(*runtime, desktop);
         if (recorder) {
             recorder->Begin(options.seed, runtime->Prefs().All());
             game->stream().Record(recorder);
@@ -189,6 +189,35 @@ TEST_F(DesktopWindow, AWindowRunReplaysHeadlessToTheSameHash) {
     ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
     EXPECT_TRUE(runner.RunReplay(file)) << out.str();
     EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
+}
+
+// Full screen and back at 800x600: the canvas is scaled to the window again, not left at the full
+// screen's size and cropped.
+TEST_F(DesktopWindow, FullScreenAndBackScalesTheCanvasToTheWindowAgain) {
+    DesktopOptions small;
+    small.width = 800;
+    small.height = 600;
+    Window w("", "Level1Skeletons", nullptr, small);
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    auto canvasCorner = [&](int& x, int& y) { w.game->CanvasToWindow(1280.f, 0.f, x, y); };
+    int x = 0, y = 0;
+    canvasCorner(x, y);
+    EXPECT_EQ(x, 800);
+    EXPECT_EQ(y, 525);  // 800x450 between bars of 75
+    for (int i = 0; i < 2; ++i) {
+        w.Key(SDLK_F11, true);
+        w.Key(SDLK_F11, false);
+        w.Frames(20);
+    }
+    int ww = 0, wh = 0;
+    w.game->WindowSize(ww, wh);
+    ASSERT_EQ(ww, 800);
+    ASSERT_EQ(wh, 600);
+    canvasCorner(x, y);
+    EXPECT_EQ(x, 800);
+    EXPECT_EQ(y, 525);
 }
 
 }  // namespace

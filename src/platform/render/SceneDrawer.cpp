@@ -306,11 +306,15 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
             const std::string& shown = typing ? editText : field->text;
             const float size = std::max(12.f, h * 0.5f);
             const Color ink{0.12f, 0.12f, 0.16f, 1.f};
-            _painter.DrawText(shown, x + 10.f, y, w - 20.f, h, size, ink, 0);
-            if (typing) {
-                const float caret = x + 10.f + _painter.TextWidth(shown, size) + 2.f;
-                _painter.FillRect(caret, y + h * 0.2f, 2.f, h * 0.6f, ink);
-            }
+            // A text longer than the field stays inside it; while typing it scrolls so that its
+            // end, where the caret is, shows.
+            const float room = w - 24.f;
+            const float width = _painter.TextWidth(shown, size);
+            const float scroll = typing && width > room ? width - room : 0.f;
+            _painter.SetClip(x + 6.f, y, w - 12.f, h);
+            _painter.DrawText(shown, x + 10.f - scroll, y, std::max(w - 20.f, width + 1.f), h, size, ink, 0);
+            if (typing) _painter.FillRect(x + 10.f - scroll + width + 2.f, y + h * 0.2f, 2.f, h * 0.6f, ink);
+            _painter.ClearClip();
         }
     }
 }
