@@ -21,6 +21,7 @@
 #include "platform/store/SaveStore.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/urls/RecordingUrlOpener.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
@@ -124,17 +125,15 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     EXPECT_EQ(w.runtime->Prefs().GetInt("ShowFirstPolicy"), 1);
     EXPECT_EQ(w.runtime->Find("firstDSE"), nullptr);
 
-    // Typing reaches the field intact, non-Latin letters too; backspace takes a whole letter.
+    // Typing reaches the field intact as it is typed, non-Latin letters too; backspace takes a
+    // whole letter.
     w.Click("usrname");
     w.Type("Ωμέγα");
     w.Key(SDLK_BACKSPACE, true);
-    w.Key(SDLK_RETURN, true);
     auto* field = w.runtime->Find("usrname")->GetComponent<engine::InputField>();
     EXPECT_EQ(field->text, "Ωμέγ");
-    w.Click("usrname");
     for (int i = 0; i < 4; ++i) w.Key(SDLK_BACKSPACE, true);
     w.Type("rowan");
-    w.Key(SDLK_RETURN, true);
     EXPECT_EQ(field->text, "rowan");
     w.Click("ConfirmName");
     w.Frames(3);
@@ -218,6 +217,49 @@ TEST_F(DesktopWindow, FullScreenAndBackScalesTheCanvasToTheWindowAgain) {
     canvasCorner(x, y);
     EXPECT_EQ(x, 800);
     EXPECT_EQ(y, 525);
+}
+
+// Enter submits the name; a refused name leaves the keyboard in the field, the message in an
+// error's colour until the name is edited.
+TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
+    Window w(server->baseUrl());
+    w.runtime->Prefs().SetInt("ShowFirstPolicy", 1);
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    w.Click("usrname");
+    w.Type("   ");
+    w.Key(SDLK_RETURN, true);
+    w.Key(SDLK_RETURN, false);
+    engine::GameObject* label = w.runtime->Find("ErrorLabel");
+    ASSERT_NE(label, nullptr) << "no message for a name of blanks";
+    EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Please enter a username!");
+    EXPECT_EQ(w.runtime->Prefs().GetInt("UsernameIsSet"), 0);
+
+    // The message is drawn in a red, not in the panel's white.
+    const std::string shot = w.dir.File("error.png");
+    ASSERT_TRUE(DesktopGame::RenderPng(*w.runtime, DesktopOptions{}, shot, error)) << error;
+    engine::RgbaImage image;
+    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(shot), engine::ImageLimits{}, image, error))
+        << error;
+    const engine::UiRect r = label->GetComponent<engine::RectTransform>()->screenRect();
+    int red = 0;
+    for (int y = static_cast<int>(720.f - r.yMax); y < static_cast<int>(720.f - r.yMin); ++y)
+        for (int x = static_cast<int>(r.xMin); x < static_cast<int>(r.xMax); ++x) {
+            const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            red += p[0] > 200 && p[1] < 140 && p[2] < 140;
+        }
+    EXPECT_GT(red, 50) << "the message does not read as an error";
+
+    // Still typing: the letters reach the field without another click, and the message goes.
+    w.Type("rowan");
+    w.Frames(1);
+    EXPECT_EQ(w.runtime->Find("ErrorLabel"), nullptr);
+    w.Key(SDLK_RETURN, true);
+    w.Key(SDLK_RETURN, false);
+    w.Frames(2);
+    EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
+    EXPECT_EQ(w.runtime->sceneName(), "Tutorial");
 }
 
 }  // namespace
