@@ -21,6 +21,7 @@
 #include "platform/store/SaveStore.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/urls/RecordingUrlOpener.h"
 #include "support/TempDir.h"
@@ -260,6 +261,34 @@ TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
     w.Frames(2);
     EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
     EXPECT_EQ(w.runtime->sceneName(), "Tutorial");
+}
+
+// The privacy policy opens from the consent window, scrolls by the mouse wheel and closes by
+// Escape; Escape never closes the consent window itself.
+TEST_F(DesktopWindow, ThePolicyScrollsByTheWheelAndEscapeClosesItButNotTheConsent) {
+    Window w(server->baseUrl());
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    w.Click("ReadPolicy");
+    ASSERT_NE(w.runtime->Find("PolicyWindow"), nullptr);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    SDL_PushEvent(&wheel);
+    w.Frames(2);
+    const auto* view = w.runtime->Find("PolicyView")->GetComponent<engine::ScrollView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->position, 0.f) << "the wheel does not scroll the policy";
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    w.Frames(1);
+    EXPECT_EQ(w.runtime->Find("PolicyWindow"), nullptr);
+    ASSERT_NE(w.runtime->Find("firstDSE"), nullptr);
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    w.Frames(1);
+    EXPECT_NE(w.runtime->Find("firstDSE"), nullptr);
 }
 
 }  // namespace

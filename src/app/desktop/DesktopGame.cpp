@@ -230,6 +230,15 @@ struct DesktopGame::Impl {
             case SDL_TEXTINPUT:
                 pointer.Text(e.text.text);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0) {
+                    const char* key = (e.wheel.y > 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                                          ? "WheelUp"
+                                          : "WheelDown";
+                    Key(key, true, false);
+                    Key(key, false, false);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.button != SDL_BUTTON_LEFT) break;

@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
@@ -266,7 +267,21 @@ void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {
 
 void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText) {
     const SpriteLibrary& library = runtime.content().sprites();
+    const GameObject* clipped = nullptr;  // the scroll view whose rect clips now
     for (const GameObject* o : RectTransform::InDrawOrder(runtime)) {
+        // What a scroll view holds shows only inside it.
+        const GameObject* view = nullptr;
+        for (const GameObject* up = o->parent(); up && !view; up = up->parent())
+            if (up->GetComponent<ScrollView>()) view = up;
+        if (view != clipped) {
+            clipped = view;
+            if (view) {
+                const UiRect v = view->GetComponent<RectTransform>()->screenRect();
+                _painter.SetClip(v.xMin, Canvas::Height - v.yMax, v.width(), v.height());
+            } else {
+                _painter.ClearClip();
+            }
+        }
         const UiRect r = o->GetComponent<RectTransform>()->screenRect();
         const float x = r.xMin, y = Canvas::Height - r.yMax, w = r.width(), h = r.height();
         if (const auto* image = o->GetComponent<Image>(); image && image->enabled) {
@@ -315,8 +330,10 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
             _painter.DrawText(shown, x + 10.f - scroll, y, std::max(w - 20.f, width + 1.f), h, size, ink, 0);
             if (typing) _painter.FillRect(x + 10.f - scroll + width + 2.f, y + h * 0.2f, 2.f, h * 0.6f, ink);
             _painter.ClearClip();
+            clipped = nullptr;
         }
     }
+    if (clipped) _painter.ClearClip();
 }
 
 }  // namespace engine
