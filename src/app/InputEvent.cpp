@@ -15,7 +15,8 @@ using Kind = InputEvent::Kind;
 
 namespace {
 
-constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press", "release", "toggle", "type"};
+constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press",
+                                      "release",  "toggle", "type",  "edit"};
 
 }  // namespace
 
@@ -30,6 +31,10 @@ bool InputKindFromWord(const std::string& word, Kind& kind) {
             return true;
         }
     return false;
+}
+
+bool InputHasText(Kind kind) {
+    return kind == Kind::Toggle || kind == Kind::Type || kind == Kind::Edit;
 }
 
 InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
@@ -59,11 +64,14 @@ InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
             if (!done) rt.Log().Write("toggle ignored: " + e.target + " is not usable");
             break;
         }
-        case Kind::Type: {
+        case Kind::Type:
+        case Kind::Edit: {
             auto* f = o->GetComponent<engine::InputField>();
             if (!f) return InputResult::NoControl;
-            done = f->TypeAsPlayer(e.text);
-            if (!done) rt.Log().Write("type ignored: " + e.target + " is not usable");
+            done = e.kind == Kind::Type ? f->TypeAsPlayer(e.text) : f->EditAsPlayer(e.text);
+            if (!done)
+                rt.Log().Write(std::string(InputKindWord(e.kind)) + " ignored: " + e.target +
+                               " is not usable");
             break;
         }
         default:

@@ -14,10 +14,11 @@ namespace game {
 // into these and applies them at the start of a frame, so one list per frame is the whole input of
 // a run and can be recorded and played back.
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, Click, Press, Release, Toggle, Type };
+    // Type: the text an edit ended with; Edit: the text while it is being typed, letter by letter.
+    enum class Kind { KeyDown, KeyUp, Click, Press, Release, Toggle, Type, Edit };
     Kind kind = Kind::KeyDown;
     std::string target;  // a key name, or an object name or path "Parent/Child"
-    std::string text;    // Toggle: "on" or "off"; Type: the text
+    std::string text;    // Toggle: "on" or "off"; Type, Edit: the text
 
     bool operator==(const InputEvent&) const = default;
 };
@@ -25,6 +26,8 @@ struct InputEvent {
 // The event's word in scripts and replay files ("key-down", "click", ...), and back.
 const char* InputKindWord(InputEvent::Kind kind);
 bool InputKindFromWord(const std::string& word, InputEvent::Kind& kind);
+// Whether an event of that kind carries a text.
+bool InputHasText(InputEvent::Kind kind);
 
 // What applying an event did. A control that is inactive or not interactable ignores the event
 // as it would ignore the player, and a log line says so ("click ignored: ...").

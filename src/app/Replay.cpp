@@ -151,8 +151,7 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             s.line = number;
             if (w.size() < 3 || !InputKindFromWord(w[1], s.input.kind))
                 return fail("expected \"input KIND TARGET\"");
-            const bool withText =
-                s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type;
+            const bool withText = InputHasText(s.input.kind);
             if (w.size() != (withText ? 4u : 3u)) return fail("wrong number of words for input " + w[1]);
             const bool key =
                 s.input.kind == InputEvent::Kind::KeyDown || s.input.kind == InputEvent::Kind::KeyUp;
@@ -223,8 +222,7 @@ std::string WriteReplay(const Replay& r) {
                 break;
             case ReplayStep::Kind::Input:
                 out << "input " << InputKindWord(s.input.kind) << " " << Word(s.input.target);
-                if (s.input.kind == InputEvent::Kind::Toggle || s.input.kind == InputEvent::Kind::Type)
-                    out << " " << Word(s.input.text);
+                if (InputHasText(s.input.kind)) out << " " << Word(s.input.text);
                 out << "\n";
                 break;
             case ReplayStep::Kind::Script:

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
 
     game::RunnerOptions options = cl.runner;
     options.stop = &gStopSignal;
-    game::AddScreenshots(options);
+    game::AddScreenshots(options, cl.windowWidth, cl.windowHeight);
     if (!cl.headless) game::ShowInWindow(options);
     CatchStopSignals();
     bool passed;

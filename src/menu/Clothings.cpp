@@ -12,6 +12,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/sprites/Sprite.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/Keys.h"
 
@@ -119,6 +120,8 @@ void Clothings::Start() {
         ActiveOf(c) = EquippedIndex(c);
     RemoveCloneSuffix(activeArmor);
     for (Category c : {Category::Sword, Category::Armor, Category::Shield, Category::Helmet}) Preview(c);
+    // Every category opens on its equipped item.
+    ShowActionLabel(SHOP_EQUIPPED);
 }
 
 // ---------------------------------------------------------------- browsing
@@ -173,10 +176,10 @@ void Clothings::Step(Category c, int direction) {
     if (c == Category::Armor) RemoveCloneSuffix(active);
     Preview(c);
 
-    if (engine::Text* buy = TextOf(OBJ_BUY_TEXT)) {
-        const bool owned = active == 0 || runtime().Prefs().GetInt(KeyForItem(names.ownedKey, active)) != 0;
-        buy->text = owned ? std::string(SHOP_EQUIP) : std::to_string(At(PricesOf(c), active));
-    }
+    const bool owned = active == 0 || runtime().Prefs().GetInt(KeyForItem(names.ownedKey, active)) != 0;
+    ShowActionLabel(!owned                       ? std::to_string(At(PricesOf(c), active))
+                    : active == EquippedIndex(c) ? std::string(SHOP_EQUIPPED)
+                                                 : std::string(SHOP_EQUIP));
     // The shown total moves by the difference between the two items.
     if (engine::Text* stat = TextOf(names.statText)) {
         int total = 0;
@@ -195,7 +198,17 @@ void Clothings::SwitchEquipSelecter() {
         ShowEquipped(c);
         label->text = CATEGORIES[(static_cast<int>(c) + 1) % CATEGORY_COUNT].label;
     }
-    if (engine::Text* buy = TextOf(OBJ_BUY_TEXT)) buy->text = SHOP_EQUIP;
+    // The next category shows its equipped item.
+    ShowActionLabel(SHOP_EQUIPPED);
+}
+
+void Clothings::ShowActionLabel(const std::string& label) {
+    engine::Text* buy = TextOf(OBJ_BUY_TEXT);
+    if (!buy) return;
+    buy->text = label;
+    // The equipped item's button reads so and takes no taps.
+    if (engine::GameObject* up = buy->gameObject().parent())
+        if (auto* button = up->GetComponent<engine::Button>()) button->interactable = label != SHOP_EQUIPPED;
 }
 
 void Clothings::ShowEquipped(Category c) {
@@ -241,7 +254,7 @@ void Clothings::BuyOrEquip() {
     engine::Text* buy = TextOf(OBJ_BUY_TEXT);
     if (buy && buy->text == SHOP_EQUIP)
         Equip();
-    else
+    else if (!buy || buy->text != SHOP_EQUIPPED)
         Buy();
 }
 
@@ -256,7 +269,6 @@ void Clothings::Buy() {
     money -= price;
     prefs.SetInt(KEY_MONEY, money);
     if (engine::Text* shown = TextOf(OBJ_MONEY_TEXT)) shown->text = std::to_string(money);
-    buy->text = SHOP_EQUIP;
     if (buyEffect) runtime().Instantiate(*buyEffect);
     Equip();
 }
@@ -272,6 +284,7 @@ void Clothings::Equip() {
     prefs.SetInt(KeyForItem(names.ownedKey, i), 1);
     prefs.SetInt(names.statKey, At(StatsOf(c), i));
     if (c == Category::Sword) prefs.SetFloat(KEY_SWORD_LENGTH, At(swordLength, i));
+    ShowActionLabel(SHOP_EQUIPPED);
 }
 
 // ---------------------------------------------------------------- helpers

@@ -87,6 +87,7 @@ private:
     void Step(Category category, int direction);
     void ShowEquipped(Category category);
     void Preview(Category category);
+    void ShowActionLabel(const std::string& label);
     void RemoveCloneSuffix(int armor);
     int EquippedIndex(Category category) const;
     bool CategoryNamed(const std::string& label, Category& out) const;

@@ -16,6 +16,8 @@ inline constexpr const char* SHOP_HELMET = "Helmet";
 
 // The action button's label for an item that is owned (or free).
 inline constexpr const char* SHOP_EQUIP = "Equip";
+// ... for the item that is equipped now: the button does nothing then.
+inline constexpr const char* SHOP_EQUIPPED = "Equipped";
 
 // Prefixes of the stat texts.
 inline constexpr const char* SHOP_PREFIX_HP = "HP:";

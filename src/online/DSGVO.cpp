@@ -1,5 +1,7 @@
 #include "online/DSGVO.h"
 
+#include <string_view>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "state/Keys.h"
@@ -11,6 +13,7 @@ const std::string ERROR_USRNAME_ILL_CHAR = "You're using illegal characters!";
 const std::string ERROR_USRNAME_SERV_CON = "Not connected to the server!";
 const std::string ERROR_USRNAME_IS_USED = "The username is already used!";
 const std::string ERROR_USRNAME_TOO_LONG = "The username is too long!";
+const std::string ERROR_USRNAME_EMPTY = "Please enter a username!";
 constexpr std::size_t kMaxNameLength = 24;
 const char* const kDBHandler = "DBHandler";
 // The promotion's counter and controller: both objects carry this name and survive scene loads.
@@ -148,10 +151,25 @@ void DSGVO::NoConnection() {
     SetActive(noServer, true);
 }
 
+std::string DSGVO::Trimmed(const std::string& utf8) {
+    // Blanks around a name are typing noise, the ideographic space of a CJK keyboard too.
+    static constexpr std::string_view blanks[] = {" ", "\t", "\n", "\r", "\xE3\x80\x80"};
+    std::string_view name = utf8;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::string_view b : blanks) {
+            for (; name.starts_with(b); more = true) name.remove_prefix(b.size());
+            for (; name.ends_with(b); more = true) name.remove_suffix(b.size());
+        }
+    }
+    return std::string(name);
+}
+
 void DSGVO::CheckUsername() {
-    const std::string name = usrname ? usrname->text : std::string();
+    const std::string name = Trimmed(usrname ? usrname->text : std::string());
     if (Utf16Length(name) > kMaxNameLength) return Fail(ERROR_USRNAME_TOO_LONG);
-    if (name.empty()) return;
+    // A name of blanks only is no name; the player is told so rather than left wondering.
+    if (name.empty()) return Fail(ERROR_USRNAME_EMPTY);
     for (const std::string& bad : illegalChars)
         if (name.find(bad) != std::string::npos) return Fail(ERROR_USRNAME_ILL_CHAR);
     if (!dbh) return NoConnection();

@@ -39,6 +39,8 @@ public:
 
     // Length in UTF-16 code units, as the name limit counts it.
     static std::size_t Utf16Length(const std::string& utf8);
+    // Without the blanks before and after it.
+    static std::string Trimmed(const std::string& utf8);
 
     engine::CompRef<engine::Toggle> authorized;
     engine::CompRef<engine::Toggle> hasRead;

@@ -3,8 +3,8 @@
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/CharacterRig.h"
-#include "platform/animation/internal/AnimationSystem.h"
 #include "platform/animation/ParticleBurst.h"
+#include "platform/animation/internal/AnimationSystem.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterMover.h"
@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/Window.h"
@@ -37,6 +38,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<CharacterRig>();
     r.Register<ParticleBurst>();
     r.Register<Window>();
+    r.Register<ScrollView>();
     r.Register<RectTransform>();
     // Bases before the types that take over their tables.
     r.Register<Collider>();

@@ -16,11 +16,14 @@
 #include "platform/images/ImageCodec.h"
 #include "platform/promo/PromoPopup.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Canvas.h"
 #include "platform/sprites/Sprite.h"
 #include "platform/sprites/SpriteLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
@@ -141,6 +144,50 @@ TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
 namespace game {
 namespace {
 
+// Pixels of a region (canvas, y up) in one of the fill colours of these sprites, exactly: a sprite
+// drawn under a translucent panel has none.
+int Covered(const Shot& shot, const engine::Runtime& rt, const std::vector<std::string>& sprites, float x0,
+            float y0, float x1, float y1) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 2.f)
+        for (float x = x0; x < x1; x += 2.f) {
+            const auto pixel = shot.At(x, y);
+            bool match = false;
+            for (const std::string& name : sprites)
+                if (const engine::Sprite* sprite = rt.content().sprites().Find(name))
+                    for (const auto& shape : sprite->shapes) {
+                        const float want[3] = {shape.fill.r * 255.f, shape.fill.g * 255.f,
+                                               shape.fill.b * 255.f};
+                        bool near = true;
+                        for (int i = 0; i < 3; ++i) near = near && std::abs(pixel[i] - want[i]) <= 3.f;
+                        match = match || near;
+                    }
+            n += match;
+        }
+    return n;
+}
+
+// The shop's preview shows the whole figure, from helmet to feet, in its own colours: nothing of
+// the window is drawn over it.
+TEST(Screenshot, TheShopsPreviewShowsTheWholeFigureInItsOwnColours) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    rt->Find("ShopButton")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    rt->Step(1.f / 60.f);
+    const auto* rig = rt->Find("Player")->GetComponent<engine::CharacterRig>();
+    ASSERT_NE(rig, nullptr);
+    const Shot shot = Render(*rt);
+    for (const char* slot : {"Helmet", "Torso", "FootL", "FootR", "Weapon"}) {
+        SCOPED_TRACE(slot);
+        EXPECT_GT(Covered(shot, *rt, rig->SpritesOn(slot), 380.f, 100.f, 900.f, 600.f), 10);
+    }
+}
+
 // The shop's preview figure wears what the player equips: the armor's own colours cover the
 // figure once it is bought, where before the bare figure showed.
 TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
@@ -163,25 +210,8 @@ TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
     ASSERT_NE(frame, nullptr);
     const auto* rig = frame->GetComponent<engine::CharacterRig>();
     ASSERT_NE(rig, nullptr);
-    // Pixels of the preview's part of the screen in one of the colours of these sprites.
     auto covered = [&](const Shot& shot, const std::vector<std::string>& sprites) {
-        int n = 0;
-        for (float y = 100.f; y < 420.f; y += 2.f)
-            for (float x = 560.f; x < 720.f; x += 2.f) {
-                const auto pixel = shot.At(x, y);
-                bool match = false;
-                for (const std::string& name : sprites)
-                    if (const engine::Sprite* sprite = rt->content().sprites().Find(name))
-                        for (const auto& shape : sprite->shapes) {
-                            const float want[3] = {shape.fill.r * 255.f, shape.fill.g * 255.f,
-                                                   shape.fill.b * 255.f};
-                            bool near = true;
-                            for (int i = 0; i < 3; ++i) near = near && std::abs(pixel[i] - want[i]) <= 3.f;
-                            match = match || near;
-                        }
-                n += match;
-            }
-        return n;
+        return Covered(shot, *rt, sprites, 560.f, 100.f, 720.f, 420.f);
     };
     const Shot bare = Render(*rt);
     click("NextButton");
@@ -240,6 +270,132 @@ TEST(Screenshot, IsWrittenThroughALinkAndReadableByItsOwnerOnly) {
     EXPECT_EQ(engine::ReadTextFile(dir.File("shot.png")).compare(1, 3, "PNG"), 0);
     EXPECT_EQ(std::filesystem::status(dir.File("shot.png")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0600));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A frame drawn as the window draws it, with an input field being typed into.
+Shot RenderEditing(const engine::Runtime& rt, const engine::GameObject* editing, const std::string& text) {
+    tests::TempDir dir;
+    std::string error;
+    Shot shot;
+    EXPECT_TRUE(DesktopGame::RenderPng(rt, DesktopOptions{}, dir.File("shot.png"), error, editing, text))
+        << error;
+    EXPECT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(dir.File("shot.png")), engine::ImageLimits{},
+                                           shot.image, error))
+        << error;
+    return shot;
+}
+
+struct NameWindow {
+    std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
+    NameWindow() {
+        rt->Prefs().SetInt("ShowFirstPolicy", 1);
+        rt->LoadScene("MainMenu");
+        rt->FlushSceneLoad();
+        rt->Step(1.f / 60.f);
+    }
+    engine::GameObject* field() const { return rt->Find("usrname"); }
+    engine::UiRect rect() const { return field()->GetComponent<engine::RectTransform>()->screenRect(); }
+};
+
+// A name longer than the field stays inside it, and while it is typed its end shows with the caret.
+TEST(Screenshot, ALongNameStaysInsideTheFieldWithTheCaretInView) {
+    NameWindow w;
+    ASSERT_NE(w.field(), nullptr);
+    const engine::UiRect r = w.rect();
+    const engine::Color panel = w.rt->Find("EnterNameMenu")->GetComponent<engine::Image>()->color;
+    const std::string name = "AVeryLongPlayerNameThatGoesOnAndOnAndOn";
+    for (bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "typing" : "shown");
+        w.field()->GetComponent<engine::InputField>()->text = name;
+        const Shot shot = RenderEditing(*w.rt, typing ? w.field() : nullptr, name);
+        // Right of the field the panel shows, untouched by letters.
+        int off = 0;
+        for (float x = r.xMax + 2.f; x < r.xMax + 140.f; x += 1.f)
+            for (float y = r.yMin + 4.f; y < r.yMax - 4.f; y += 3.f) {
+                const auto p = shot.At(x, y);
+                const float want[3] = {panel.r * 255.f, panel.g * 255.f, panel.b * 255.f};
+                for (int i = 0; i < 3; ++i) off += std::abs(p[i] - want[i]) > 3.f;
+            }
+        EXPECT_EQ(off, 0) << "the name is drawn past the field";
+        // Near the field's right end: letters, and while typing the caret among them.
+        int ink = 0;
+        for (float x = r.xMax - 30.f; x < r.xMax - 6.f; x += 1.f) {
+            const auto p = shot.At(x, r.center().y);
+            ink += p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+        EXPECT_GT(ink, 0) << "nothing shows at the field's end";
+    }
+}
+
+// Chinese and Japanese letters show as themselves, not as one box for every unknown letter: two
+// different letters look different.
+TEST(Screenshot, ChineseAndJapaneseLettersShowInTheNameField) {
+    NameWindow w;
+    const engine::UiRect r = w.rect();
+    auto field = [&](const std::string& text) {
+        w.field()->GetComponent<engine::InputField>()->text = text;
+        const Shot shot = RenderEditing(*w.rt, nullptr, "");
+        std::vector<std::array<int, 3>> pixels;
+        for (float y = r.yMin; y < r.yMax; y += 1.f)
+            for (float x = r.xMin; x < r.xMin + 120.f; x += 1.f) pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    EXPECT_NE(field("玩"), field("家"));
+    EXPECT_NE(field("テ"), field("ス"));
+}
+
+// Down to 800x600, letterboxed, nothing of the fight is drawn on the bars.
+TEST(Screenshot, AFightAt800x600LeavesTheBarsBlack) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->LoadScene("Level1Skeletons");
+    rt->FlushSceneLoad();
+    for (int i = 0; i < 10; ++i) rt->Step(1.f / 60.f);
+    DesktopOptions small;
+    small.width = 800;
+    small.height = 600;
+    tests::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(DesktopGame::RenderPng(*rt, small, dir.File("shot.png"), error)) << error;
+    engine::RgbaImage image;
+    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(dir.File("shot.png")), engine::ImageLimits{},
+                                           image, error))
+        << error;
+    const engine::Viewport v = engine::Canvas::Fit(800, 600);
+    ASSERT_EQ(v.y, 75);
+    int lit = 0;
+    for (int y = 0; y < image.height; ++y) {
+        if (y >= v.y && y < v.y + v.height) continue;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            lit += p[0] + p[1] + p[2] > 0;
+        }
+    }
+    EXPECT_EQ(lit, 0) << "pixels drawn on the bars";
+}
+
+// Every text of every scene and template is at least 12 pixels high in an 800x600 window.
+TEST(Screenshot, EveryTextIsAtLeastTwelvePixelsAt800x600) {
+    const auto content = testing_support::GameContent();
+    const float scale = engine::Canvas::Fit(800, 600).scale;
+    auto check = [&](const engine::Template& t) {
+        for (std::size_t i = 0; i < t.nodes.size(); ++i)
+            for (const auto& c : t.nodes[i].components) {
+                if (!c.type->IsA(engine::Text::TypeName)) continue;
+                float size = engine::Text{}.fontSize;
+                for (const auto& [field, value] : c.fields)
+                    if (field->name == "fontSize") size = value.f;
+                EXPECT_GE(size * scale, 12.f) << t.name << ": " << t.Path(i);
+            }
+    };
+    for (const std::string& name : content->SceneNames()) check(*content->FindScene(name));
+    for (const std::string& name : content->TemplateNames()) check(*content->FindTemplate(name));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ const std::vector<CategoryCase> kCategories = {
 
 TEST_F(ShopTest, AFreshStoreShowsTheStartingItemsAndTheResetTexts) {
     Open();
-    EXPECT_EQ(text("BUYText"), "Equip");
+    EXPECT_EQ(text("BUYText"), "Equipped");
     EXPECT_EQ(text("EQUIPText"), "Armor");
     EXPECT_EQ(text("HPText"), "HP:100");
     EXPECT_EQ(text("ATKText"), "ATK:35");
@@ -106,11 +106,11 @@ TEST_F(ShopTest, AFreshStoreShowsTheStartingItemsAndTheResetTexts) {
     // The other armors are still the atlases' copies.
     EXPECT_EQ(shop().armors[1].sprites, (Strings{"Armor1/Torso(Clone)", "Armor1/ArmL(Clone)"}));
 
-    // Equipping the free starting item writes its owned key and bonus.
+    // The equipped item's button says so and does nothing.
     shop().BuyOrEquip();
-    EXPECT_EQ(prefs().GetInt("EQArmor0"), 1);
-    EXPECT_TRUE(prefs().HasKey("EQActiveArmor"));
-    EXPECT_EQ(prefs().GetInt("HPEquip"), 0);
+    EXPECT_FALSE(prefs().HasKey("EQArmor0"));
+    EXPECT_FALSE(prefs().HasKey("EQActiveArmor"));
+    EXPECT_EQ(text("BUYText"), "Equipped");
 }
 
 TEST_F(ShopTest, BrowsingMovesTheStatTextByTheDifferenceAndWrapsAround) {
@@ -129,7 +129,7 @@ TEST_F(ShopTest, BrowsingMovesTheStatTextByTheDifferenceAndWrapsAround) {
         // Next on the last item shows item 0 again, which is free.
         shop().NextEquip();
         EXPECT_EQ(text(c.statText), c.base);
-        EXPECT_EQ(text("BUYText"), "Equip");
+        EXPECT_EQ(text("BUYText"), "Equipped");
         // Prev on item 0 shows the last one.
         shop().PrevEquip();
         EXPECT_EQ(text(c.statText), c.last);
@@ -179,7 +179,7 @@ TEST_F(ShopTest, AnOwnedItemShowsEquipAndAnUnknownCategoryDoesNothing) {
     EXPECT_FALSE(prefs().HasKey("EQActiveShield"));
     shop().SwitchEquipSelecter();
     EXPECT_EQ(text("EQUIPText"), "Boots");
-    EXPECT_EQ(text("BUYText"), "Equip");
+    EXPECT_EQ(text("BUYText"), "Equipped");
 }
 
 TEST_F(ShopTest, BuyingNeedsExactlyThePrice) {
@@ -198,7 +198,7 @@ TEST_F(ShopTest, BuyingNeedsExactlyThePrice) {
         if (c.bought) {
             EXPECT_EQ(prefs().GetInt("Money"), 0);
             EXPECT_EQ(text("MONEYText"), "0");
-            EXPECT_EQ(text("BUYText"), "Equip");
+            EXPECT_EQ(text("BUYText"), "Equipped");
             EXPECT_EQ(prefs().GetInt("EQSword2"), 1);
             EXPECT_EQ(prefs().GetInt("EQActiveSword"), 2);
             EXPECT_EQ(prefs().GetInt("ATKEquip"), 12);
@@ -245,13 +245,17 @@ TEST_F(ShopTest, BuyingEquipsEveryCategoryAndTheNextResetShowsIt) {
         player().ResetChar();
         EXPECT_EQ(text(c.statText), c.shown);
     }
-    // Equipping an owned item again costs nothing.
+    // Going back to an owned item costs nothing; the bought one is then merely owned.
     ShowCategory("Armor");
+    ASSERT_EQ(text("BUYText"), "Equipped");
     shop().PrevEquip();
-    shop().NextEquip();
     ASSERT_EQ(text("BUYText"), "Equip");
     shop().BuyOrEquip();
     EXPECT_EQ(prefs().GetInt("Money"), money);
+    EXPECT_EQ(prefs().GetInt("EQActiveArmor"), 0);
+    EXPECT_EQ(text("BUYText"), "Equipped");
+    shop().NextEquip();
+    EXPECT_EQ(text("BUYText"), "Equip");
 }
 
 TEST_F(ShopTest, SwitchingCategoriesPutsTheLeftCategoryBackOnTheEquippedItem) {
@@ -271,7 +275,7 @@ TEST_F(ShopTest, SwitchingCategoriesPutsTheLeftCategoryBackOnTheEquippedItem) {
     for (const std::string& next : cycle) {
         shop().SwitchEquipSelecter();
         EXPECT_EQ(text("EQUIPText"), next);
-        EXPECT_EQ(text("BUYText"), "Equip");
+        EXPECT_EQ(text("BUYText"), "Equipped");
         EXPECT_EQ(text("HPText"), "HP:120");
         EXPECT_EQ(player().SpritesOn("Torso"), (Strings{"Fig/Torso", "Armor1/Torso"}));
     }

@@ -22,6 +22,8 @@
 #include "platform/store/SaveStore.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
 #include "platform/urls/RecordingUrlOpener.h"
 #include "state/Constants.h"
 #include "support/TempDir.h"
@@ -35,7 +37,7 @@ constexpr float kDt = 1.f / 60.f;
 class Window {
 public:
     explicit Window(const std::string& backendUrl, const std::string& scene = "MainMenu",
-                    ReplayRecorder* recorder = nullptr) {
+                    ReplayRecorder* recorder = nullptr, DesktopOptions desktop = {}) {
         RunnerOptions options;
         options.backendUrl = backendUrl;
         engine::Services services;
@@ -43,7 +45,7 @@ public:
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
         runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
         runtime->Prefs().SetInt("HighestLevel0", 1);
-        game = std::make_unique<DesktopGame>(*runtime, DesktopOptions{});
+        game = std::make_unique<DesktopGame>(*runtime, desktop);
         if (recorder) {
             recorder->Begin(options.seed, runtime->Prefs().All());
             game->stream().Record(recorder);
@@ -126,17 +128,15 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     EXPECT_EQ(w.runtime->Prefs().GetInt("ShowFirstPolicy"), 1);
     EXPECT_EQ(w.runtime->Find("firstDSE"), nullptr);
 
-    // Typing reaches the field intact, non-Latin letters too; backspace takes a whole letter.
+    // Typing reaches the field intact as it is typed, non-Latin letters too; backspace takes a
+    // whole letter.
     w.Click("usrname");
     w.Type("Ωμέγα");
     w.Key(SDLK_BACKSPACE, true);
-    w.Key(SDLK_RETURN, true);
     auto* field = w.runtime->Find("usrname")->GetComponent<engine::InputField>();
     EXPECT_EQ(field->text, "Ωμέγ");
-    w.Click("usrname");
     for (int i = 0; i < 4; ++i) w.Key(SDLK_BACKSPACE, true);
     w.Type("rowan");
-    w.Key(SDLK_RETURN, true);
     EXPECT_EQ(field->text, "rowan");
     w.Click("ConfirmName");
     w.Frames(3);
@@ -222,6 +222,106 @@ TEST_F(DesktopWindow, AWindowRunReplaysHeadlessToTheSameHash) {
     ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
     EXPECT_TRUE(runner.RunReplay(file)) << out.str();
     EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
+}
+
+// Full screen and back at 800x600: the canvas is scaled to the window again, not left at the full
+// screen's size and cropped.
+TEST_F(DesktopWindow, FullScreenAndBackScalesTheCanvasToTheWindowAgain) {
+    DesktopOptions small;
+    small.width = 800;
+    small.height = 600;
+    Window w("", "Level1Skeletons", nullptr, small);
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    auto canvasCorner = [&](int& x, int& y) { w.game->CanvasToWindow(1280.f, 0.f, x, y); };
+    int x = 0, y = 0;
+    canvasCorner(x, y);
+    EXPECT_EQ(x, 800);
+    EXPECT_EQ(y, 525);  // 800x450 between bars of 75
+    for (int i = 0; i < 2; ++i) {
+        w.Key(SDLK_F11, true);
+        w.Key(SDLK_F11, false);
+        w.Frames(20);
+    }
+    int ww = 0, wh = 0;
+    w.game->WindowSize(ww, wh);
+    ASSERT_EQ(ww, 800);
+    ASSERT_EQ(wh, 600);
+    canvasCorner(x, y);
+    EXPECT_EQ(x, 800);
+    EXPECT_EQ(y, 525);
+}
+
+// Enter submits the name; a refused name leaves the keyboard in the field, the message in an
+// error's colour until the name is edited.
+TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
+    Window w(server->baseUrl());
+    w.runtime->Prefs().SetInt("ShowFirstPolicy", 1);
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    w.Click("usrname");
+    w.Type("   ");
+    w.Key(SDLK_RETURN, true);
+    w.Key(SDLK_RETURN, false);
+    engine::GameObject* label = w.runtime->Find("ErrorLabel");
+    ASSERT_NE(label, nullptr) << "no message for a name of blanks";
+    EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Please enter a username!");
+    EXPECT_EQ(w.runtime->Prefs().GetInt("UsernameIsSet"), 0);
+
+    // The message is drawn in a red, not in the panel's white.
+    const std::string shot = w.dir.File("error.png");
+    ASSERT_TRUE(DesktopGame::RenderPng(*w.runtime, DesktopOptions{}, shot, error)) << error;
+    engine::RgbaImage image;
+    ASSERT_TRUE(engine::ImageCodec::Decode(engine::ReadTextFile(shot), engine::ImageLimits{}, image, error))
+        << error;
+    const engine::UiRect r = label->GetComponent<engine::RectTransform>()->screenRect();
+    int red = 0;
+    for (int y = static_cast<int>(720.f - r.yMax); y < static_cast<int>(720.f - r.yMin); ++y)
+        for (int x = static_cast<int>(r.xMin); x < static_cast<int>(r.xMax); ++x) {
+            const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
+            red += p[0] > 200 && p[1] < 140 && p[2] < 140;
+        }
+    EXPECT_GT(red, 50) << "the message does not read as an error";
+
+    // Still typing: the letters reach the field without another click, and the message goes.
+    w.Type("rowan");
+    w.Frames(1);
+    EXPECT_EQ(w.runtime->Find("ErrorLabel"), nullptr);
+    w.Key(SDLK_RETURN, true);
+    w.Key(SDLK_RETURN, false);
+    w.Frames(2);
+    EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
+    EXPECT_EQ(w.runtime->sceneName(), "Tutorial");
+}
+
+// The privacy policy opens from the consent window, scrolls by the mouse wheel and closes by
+// Escape; Escape never closes the consent window itself.
+TEST_F(DesktopWindow, ThePolicyScrollsByTheWheelAndEscapeClosesItButNotTheConsent) {
+    Window w(server->baseUrl());
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    w.Click("ReadPolicy");
+    ASSERT_NE(w.runtime->Find("PolicyWindow"), nullptr);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    SDL_PushEvent(&wheel);
+    w.Frames(2);
+    const auto* view = w.runtime->Find("PolicyView")->GetComponent<engine::ScrollView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->position, 0.f) << "the wheel does not scroll the policy";
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    w.Frames(1);
+    EXPECT_EQ(w.runtime->Find("PolicyWindow"), nullptr);
+    ASSERT_NE(w.runtime->Find("firstDSE"), nullptr);
+    w.Key(SDLK_ESCAPE, true);
+    w.Key(SDLK_ESCAPE, false);
+    w.Frames(1);
+    EXPECT_NE(w.runtime->Find("firstDSE"), nullptr);
 }
 
 }  // namespace

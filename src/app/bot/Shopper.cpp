@@ -27,6 +27,7 @@ constexpr const char* SHOP_ITEM_NEXT = "NextButton";
 constexpr const char* SHOP_ACTION = "BuyButton";
 constexpr const char* SHOP_ACTION_LABEL = OBJ_BUY_TEXT;
 constexpr const char* SHOP_EQUIP_LABEL = SHOP_EQUIP;
+constexpr const char* SHOP_EQUIPPED_LABEL = SHOP_EQUIPPED;
 constexpr const char* POTION_HEALTH = "H";
 constexpr const char* POTION_MANA = "M";
 constexpr int CATEGORIES = 4;
@@ -116,7 +117,7 @@ void Shopper::BuyBestItem() {
         if (!Tap(SHOP_ITEM_NEXT)) return;
         const std::string label = TextOf(_stream.runtime(), SHOP_ACTION_LABEL);
         const int stat = Shown(line->object, line->prefix);
-        round = label == SHOP_EQUIP_LABEL && stat == equipped;  // back at the equipped item
+        round = label == SHOP_EQUIPPED_LABEL;  // back at the equipped item
         if (round) break;
         const int price = Number(label);
         const bool owned = label == SHOP_EQUIP_LABEL;

@@ -83,6 +83,8 @@ struct DesktopGame::Impl {
     // Keys whose press worked a button, so their release releases that button.
     std::map<std::string, engine::ObjectRef> heldControls;
     std::vector<SDL_GameController*> controllers;
+    int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
+    int outputWidth = -1, outputHeight = -1;    // what the viewport is fitted to
 
     Impl(engine::Runtime& r, DesktopOptions o)
         : runtime(r), options(std::move(o)), stream(r), pointer(r, stream) {}
@@ -113,15 +115,20 @@ struct DesktopGame::Impl {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath);
+        painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath, options.fallbackFontPaths);
         drawer = std::make_unique<engine::SceneDrawer>(*painter);
         Resized();
         SDL_StartTextInput();
     }
 
+    // The canvas fitted to what the renderer draws into now. Checked every frame, since a switch
+    // to full screen and back may settle a few frames later, or without a size event at all.
     void Resized() {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer, &w, &h);
+        if (w == outputWidth && h == outputHeight) return;
+        outputWidth = w;
+        outputHeight = h;
         painter->SetViewport(engine::Canvas::Fit(w, h));
     }
 
@@ -162,7 +169,11 @@ struct DesktopGame::Impl {
             case KeyAction::Kind::ToggleFullscreen:
                 if (down && !repeat) {
                     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    if (!full) SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
                     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    // Back to the size it had: without a window manager nobody else restores it.
+                    if (full && windowedWidth > 0 && windowedHeight > 0)
+                        SDL_SetWindowSize(window, windowedWidth, windowedHeight);
                     Resized();
                 }
                 break;
@@ -219,6 +230,15 @@ struct DesktopGame::Impl {
             case SDL_TEXTINPUT:
                 pointer.Text(e.text.text);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0) {
+                    const char* key = (e.wheel.y > 0) != (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                                          ? "WheelUp"
+                                          : "WheelDown";
+                    Key(key, true, false);
+                    Key(key, false, false);
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.button != SDL_BUTTON_LEFT) break;
@@ -251,6 +271,7 @@ struct DesktopGame::Impl {
     }
 
     void Draw() {
+        Resized();
         drawer->Draw(runtime, pointer.editing(), pointer.editText());
         SDL_RenderPresent(renderer);
     }
@@ -340,8 +361,13 @@ void DesktopGame::CanvasToWindow(float canvasX, float canvasY, int& windowX, int
     windowY = static_cast<int>(std::lround(py * (oh > 0 ? static_cast<float>(wh) / oh : 1.f)));
 }
 
+void DesktopGame::WindowSize(int& width, int& height) const {
+    SDL_GetWindowSize(_impl->window, &width, &height);
+}
+
 bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions& options,
-                            const std::string& file, std::string& error) {
+                            const std::string& file, std::string& error, const engine::GameObject* editing,
+                            const std::string& editText) {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) {
@@ -354,10 +380,10 @@ bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions
         error = std::string("cannot make a renderer: ") + SDL_GetError();
     } else {
         try {
-            engine::SdlPainter painter(renderer, options.fontPath);
+            engine::SdlPainter painter(renderer, options.fontPath, options.fallbackFontPaths);
             painter.SetViewport(engine::Canvas::Fit(options.width, options.height));
             engine::SceneDrawer drawer(painter);
-            drawer.Draw(runtime, nullptr, {});
+            drawer.Draw(runtime, editing, editText);
             SDL_RenderPresent(renderer);
             engine::RgbaImage image;
             image.width = surface->w;

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
+class GameObject;
 class Runtime;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -16,6 +18,9 @@ struct DesktopOptions {
     int height = 720;
     bool fullscreen = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // For Chinese and Japanese letters (scripts/setup installs the first); missing ones are skipped.
+    std::vector<std::string> fallbackFontPaths = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                                  "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"};
 };
 
 // The desktop front end: an SDL2 window showing the runtime's scene and UI, fed by keyboard,
@@ -40,14 +45,18 @@ public:
     bool Frame(float dt);
     // A canvas point (y up, as the UI rects) in window coordinates, for synthesized input.
     void CanvasToWindow(float canvasX, float canvasY, int& windowX, int& windowY) const;
+    // The window's size in the same coordinates.
+    void WindowSize(int& width, int& height) const;
 
     // The one path of the window's input to the game (and to a recording).
     InputStream& stream();
 
     // Renders the runtime's current frame offscreen (no display needed) to a PNG file of the
-    // options' size. False with a reason when it could not.
+    // options' size, with `editing` shown as being typed into (editText, a caret) when given.
+    // False with a reason when it could not.
     static bool RenderPng(const engine::Runtime& runtime, const DesktopOptions& options,
-                          const std::string& file, std::string& error);
+                          const std::string& file, std::string& error,
+                          const engine::GameObject* editing = nullptr, const std::string& editText = {});
 
 private:
     struct Impl;

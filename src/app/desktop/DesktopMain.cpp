@@ -64,9 +64,12 @@ void ShowInWindow(RunnerOptions& options) {
     };
 }
 
-void AddScreenshots(RunnerOptions& options) {
-    options.screenshot = [](engine::Runtime& runtime, const std::string& file, std::string& error) {
-        return DesktopGame::RenderPng(runtime, DesktopOptions{}, file, error);
+void AddScreenshots(RunnerOptions& options, int width, int height) {
+    DesktopOptions desktop;
+    desktop.width = width;
+    desktop.height = height;
+    options.screenshot = [desktop](engine::Runtime& runtime, const std::string& file, std::string& error) {
+        return DesktopGame::RenderPng(runtime, desktop, file, error);
     };
 }
 

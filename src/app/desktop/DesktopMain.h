@@ -15,7 +15,7 @@ struct RunnerOptions;
 int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content);
 // A scripted run shown in the window: every frame the runner steps is drawn there.
 void ShowInWindow(RunnerOptions& options);
-// `screenshot FILE` in scripts: the current frame rendered offscreen to a PNG.
-void AddScreenshots(RunnerOptions& options);
+// `screenshot FILE` in scripts: the current frame rendered offscreen to a PNG of the window's size.
+void AddScreenshots(RunnerOptions& options, int width = 1280, int height = 720);
 
 }  // namespace game

@@ -33,8 +33,14 @@ const std::map<std::string, KeyAction>& Table() {
         {"3", Controls({"SpellWater"})},
         {"H", Controls({"HPotion"})},
         {"M", Controls({"MPotion"})},
-        // Escape closes a popup, resumes or pauses a level, or steps back a window in the menu.
-        {"Escape", Controls({"PopupClose", "ResumeButton", "PauseButton", "BackButton"})},
+        // Escape closes a popup or the privacy policy, resumes or pauses a level, or steps back a
+        // window in the menu.
+        {"Escape", Controls({"PopupClose", "PolicyClose", "ResumeButton", "PauseButton", "BackButton"})},
+        // A long text scrolls by its buttons; the mouse wheel arrives as these keys.
+        {"PageUp", Controls({"ScrollUp"})},
+        {"PageDown", Controls({"ScrollDown"})},
+        {"WheelUp", Controls({"ScrollUp"})},
+        {"WheelDown", Controls({"ScrollDown"})},
         {"F11", {KeyAction::Kind::ToggleFullscreen, {}, {}}},
     };
     return table;

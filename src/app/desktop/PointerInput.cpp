@@ -36,9 +36,23 @@ engine::GameObject* PointerInput::ControlAt(float x, float y) const {
     return nullptr;
 }
 
+engine::GameObject* PointerInput::editing() const {
+    engine::GameObject* field = _editing.get();
+    const auto* f = field ? field->GetComponent<engine::InputField>() : nullptr;
+    return f && f->enabled && f->interactable && field->activeInHierarchy() ? field : nullptr;
+}
+
+engine::GameObject* PointerInput::SubmitButton() const {
+    engine::GameObject* field = editing();
+    const auto* f = field ? field->GetComponent<engine::InputField>() : nullptr;
+    return f ? f->submit.get() : nullptr;
+}
+
 void PointerInput::Down(float x, float y) {
     engine::GameObject* target = ControlAt(x, y);
-    if (_editing && _editing.get() != target) EndEdit();
+    if (!editing()) _editing = {};
+    // The field's own confirm button submits it without taking the keyboard away.
+    if (_editing && _editing.get() != target && target != SubmitButton()) EndEdit();
     _pressed = target ? target->ref() : engine::ObjectRef{};
     if (target && target->GetComponent<engine::Button>())
         _stream.Apply({InputEvent::Kind::Press, target->Path(), {}});
@@ -57,22 +71,34 @@ void PointerInput::Up(float x, float y) {
     if (!over) return;
     if (auto* t = pressed->GetComponent<engine::Toggle>())
         _stream.Apply({InputEvent::Kind::Toggle, path, t->isOn ? "off" : "on"});
-    if (auto* f = pressed->GetComponent<engine::InputField>(); f && f->interactable && !_editing) {
+    if (auto* f = pressed->GetComponent<engine::InputField>(); f && f->interactable && !editing()) {
         _editing = pressed->ref();
         _editText = f->text;
     }
 }
 
 void PointerInput::Text(const std::string& utf8) {
-    if (_editing) _editText += utf8;
+    if (!editing()) return;
+    _editText += utf8;
+    Edited();
 }
 
 void PointerInput::Backspace() {
-    if (_editing) PopUtf8(_editText);
+    if (!editing()) return;
+    PopUtf8(_editText);
+    Edited();
+}
+
+void PointerInput::Edited() {
+    _stream.Apply({InputEvent::Kind::Edit, _editing->Path(), _editText});
 }
 
 void PointerInput::Return() {
-    if (_editing) EndEdit();
+    if (!editing()) return;
+    if (engine::GameObject* submit = SubmitButton())
+        _stream.Apply({InputEvent::Kind::Click, submit->Path(), {}});
+    else
+        EndEdit();
 }
 
 void PointerInput::EndEdit() {

@@ -15,7 +15,10 @@ class InputStream;
 
 // Taps and typing on the UI, in canvas pixels (origin bottom left, y up, as the UI rects are):
 // a press works the control under the pointer, a release over the same control clicks it, and a
-// tapped input field takes the typed text until Return or a tap elsewhere ends the edit.
+// tapped input field takes the typed text, letter by letter, until a tap elsewhere ends the edit
+// (or Return, for a field without a confirm button). Return and a tap on the field's confirm button
+// submit it; the field keeps the keyboard until its window closes, so a refused entry is
+// corrected at once.
 class PointerInput {
 public:
     // Every control it works goes through the stream, so a recording sees it.
@@ -28,13 +31,17 @@ public:
     void Backspace();
     void Return();
 
-    // The field being edited and its text so far, for the caret.
-    engine::GameObject* editing() const { return _editing.get(); }
+    // The field being edited and its text so far, for the caret; none once that field is gone or
+    // hidden.
+    engine::GameObject* editing() const;
     const std::string& editText() const { return _editText; }
 
 private:
     engine::GameObject* ControlAt(float x, float y) const;
     void EndEdit();
+    void Edited();
+    // The confirm button of the field being edited, if it has one.
+    engine::GameObject* SubmitButton() const;
 
     engine::Runtime& _runtime;
     InputStream& _stream;

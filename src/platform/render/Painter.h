@@ -31,6 +31,10 @@ public:
                              float h) = 0;
     // Everything asked for so far reaches the target (a back end may batch shapes until then).
     virtual void Flush() {}
+    // From now on nothing is drawn outside this box (within the canvas, which is never drawn
+    // outside of); ClearClip lifts it again.
+    virtual void SetClip(float /*x*/, float /*y*/, float /*w*/, float /*h*/) {}
+    virtual void ClearClip() {}
     // Pixels of text at that size, for layout (carets, wrapping).
     virtual float TextWidth(const std::string& text, float size) = 0;
 };

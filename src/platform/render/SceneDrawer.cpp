@@ -21,6 +21,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
@@ -267,7 +268,21 @@ void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {
 
 void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText) {
     const SpriteLibrary& library = runtime.content().sprites();
+    const GameObject* clipped = nullptr;  // the scroll view whose rect clips now
     for (const GameObject* o : RectTransform::InDrawOrder(runtime)) {
+        // What a scroll view holds shows only inside it.
+        const GameObject* view = nullptr;
+        for (const GameObject* up = o->parent(); up && !view; up = up->parent())
+            if (up->GetComponent<ScrollView>()) view = up;
+        if (view != clipped) {
+            clipped = view;
+            if (view) {
+                const UiRect v = view->GetComponent<RectTransform>()->screenRect();
+                _painter.SetClip(v.xMin, Canvas::Height - v.yMax, v.width(), v.height());
+            } else {
+                _painter.ClearClip();
+            }
+        }
         const UiRect r = o->GetComponent<RectTransform>()->screenRect();
         const float x = r.xMin, y = Canvas::Height - r.yMax, w = r.width(), h = r.height();
         if (const auto* image = o->GetComponent<Image>(); image && image->enabled) {
@@ -307,13 +322,19 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
             const std::string& shown = typing ? editText : field->text;
             const float size = std::max(12.f, h * 0.5f);
             const Color ink{0.12f, 0.12f, 0.16f, 1.f};
-            _painter.DrawText(shown, x + 10.f, y, w - 20.f, h, size, ink, 0);
-            if (typing) {
-                const float caret = x + 10.f + _painter.TextWidth(shown, size) + 2.f;
-                _painter.FillRect(caret, y + h * 0.2f, 2.f, h * 0.6f, ink);
-            }
+            // A text longer than the field stays inside it; while typing it scrolls so that its
+            // end, where the caret is, shows.
+            const float room = w - 24.f;
+            const float width = _painter.TextWidth(shown, size);
+            const float scroll = typing && width > room ? width - room : 0.f;
+            _painter.SetClip(x + 6.f, y, w - 12.f, h);
+            _painter.DrawText(shown, x + 10.f - scroll, y, std::max(w - 20.f, width + 1.f), h, size, ink, 0);
+            if (typing) _painter.FillRect(x + 10.f - scroll + width + 2.f, y + h * 0.2f, 2.f, h * 0.6f, ink);
+            _painter.ClearClip();
+            clipped = nullptr;
         }
     }
+    if (clipped) _painter.ClearClip();
 }
 
 }  // namespace engine

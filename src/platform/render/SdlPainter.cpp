@@ -30,17 +30,57 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The next code point of UTF-8 text at i (a malformed byte counts as itself), and i past it.
+Uint32 NextCodePoint(const std::string& text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 1;
+    if (length == 1 || i + static_cast<std::size_t>(length) > text.size()) return text[i++] & 0xFF;
+    Uint32 cp = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(length);
+    return cp;
+}
+
 }  // namespace
 
 struct SdlPainter::Font {
     TTF_Font* font = nullptr;
+    std::vector<TTF_Font*> fallbacks;
     ~Font() {
         if (font) TTF_CloseFont(font);
+        for (TTF_Font* f : fallbacks) TTF_CloseFont(f);
+    }
+    // A line cut into runs that each one font draws: the main font wherever it has the letter.
+    struct Run {
+        TTF_Font* font;
+        std::string text;
+    };
+    std::vector<Run> Runs(const std::string& line) const {
+        std::vector<Run> runs;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t start = i;
+            const Uint32 cp = NextCodePoint(line, i);
+            TTF_Font* use = font;
+            if (cp > 0xFFFF || !TTF_GlyphIsProvided32(font, cp))
+                for (TTF_Font* f : fallbacks)
+                    if (TTF_GlyphIsProvided32(f, cp)) {
+                        use = f;
+                        break;
+                    }
+            if (runs.empty() || runs.back().font != use) runs.push_back({use, {}});
+            runs.back().text.append(line, start, i - start);
+        }
+        return runs;
     }
 };
 
-SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath)
-    : _renderer(renderer), _fontPath(fontPath) {
+SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath,
+                       const std::vector<std::string>& fallbackPaths)
+    : _renderer(renderer), _fontPath(fontPath), _fallbackPaths(fallbackPaths) {
     // Counted by SDL_ttf: every painter starts and ends its own use.
     if (TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
@@ -61,6 +101,8 @@ SdlPainter::Font& SdlPainter::FontAt(int pixelSize) {
     auto font = std::make_unique<Font>();
     font->font = TTF_OpenFont(_fontPath.c_str(), pixelSize);
     if (!font->font) throw std::runtime_error("cannot open font " + _fontPath + ": " + TTF_GetError());
+    for (const std::string& path : _fallbackPaths)
+        if (TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize)) font->fallbacks.push_back(f);
     return *_fonts.emplace(pixelSize, std::move(font)).first->second;
 }
 
@@ -74,8 +116,36 @@ const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSiz
     Line out;
     if (!line.empty()) {
         // Rendered white; the colour is applied as a modulation, so one texture serves every colour.
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(FontAt(pixelSize).font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        const Font& font = FontAt(pixelSize);
+        const auto runs = font.Runs(line);
+        SDL_Surface* surface = nullptr;
+        if (runs.size() == 1 && runs[0].font == font.font) {
+            surface = TTF_RenderUTF8_Blended(font.font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        } else {
+            // Runs of several fonts side by side on one baseline.
+            int width = 0, ascent = 0, descent = 0;
+            for (const auto& run : runs) {
+                int w = 0, h = 0;
+                TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+                width += w;
+                ascent = std::max(ascent, TTF_FontAscent(run.font));
+                descent = std::max(descent, -TTF_FontDescent(run.font));
+            }
+            surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(ascent + descent, 1), 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+            int x = 0;
+            for (const auto& run : runs) {
+                SDL_Surface* part = surface ? TTF_RenderUTF8_Blended(run.font, run.text.c_str(),
+                                                                     SDL_Color{255, 255, 255, 255})
+                                            : nullptr;
+                if (!part) continue;
+                SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+                SDL_Rect at{x, ascent - TTF_FontAscent(run.font), part->w, part->h};
+                SDL_BlitSurface(part, nullptr, surface, &at);
+                x += part->w;
+                SDL_FreeSurface(part);
+            }
+        }
         if (surface) {
             out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
             out.width = surface->w;
@@ -99,7 +169,6 @@ const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int
     if (_wrapped.size() >= MaxCachedLines) _wrapped.clear();
     // Lines break at '\n' and, where a line is wider than the box, between words.
     std::vector<std::string> lines;
-    TTF_Font* font = FontAt(pixelSize).font;
     for (const std::string& line : SplitLines(text)) {
         std::string current;
         std::size_t start = 0;
@@ -108,9 +177,7 @@ const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int
             if (end == std::string::npos) end = line.size();
             const std::string word = line.substr(start, end - start);
             const std::string candidate = current.empty() ? word : current + " " + word;
-            int cw = 0, ch = 0;
-            TTF_SizeUTF8(font, candidate.c_str(), &cw, &ch);
-            if (cw > maxWidth && !current.empty()) {
+            if (LineWidth(candidate, pixelSize) > maxWidth && !current.empty()) {
                 lines.push_back(current);
                 current = word;
             } else {
@@ -127,6 +194,7 @@ void SdlPainter::Clear(const Color& color) {
     Flush();
     const SDL_Color c = ToSdl(color);
     SDL_RenderSetViewport(_renderer, nullptr);
+    SDL_RenderSetClipRect(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     const bool letterboxed =
@@ -144,6 +212,27 @@ void SdlPainter::Clear(const Color& color) {
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderClear(_renderer);
     }
+    // The world reaches past the canvas's edges; the bars stay clean.
+    ClearClip();
+}
+
+void SdlPainter::SetClip(float x, float y, float w, float h) {
+    Flush();
+    const float s = _viewport.scale;
+    const SDL_Rect canvas{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
+    const int left = static_cast<int>(std::floor(_viewport.x + x * s));
+    const int top = static_cast<int>(std::floor(_viewport.y + y * s));
+    const SDL_Rect box{left, top, static_cast<int>(std::ceil(_viewport.x + (x + w) * s)) - left,
+                       static_cast<int>(std::ceil(_viewport.y + (y + h) * s)) - top};
+    SDL_Rect clip{};
+    if (!SDL_IntersectRect(&canvas, &box, &clip)) clip = {canvas.x, canvas.y, 0, 0};
+    SDL_RenderSetClipRect(_renderer, &clip);
+}
+
+void SdlPainter::ClearClip() {
+    Flush();
+    const SDL_Rect canvas{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
+    SDL_RenderSetClipRect(_renderer, &canvas);
 }
 
 void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color) {
@@ -241,12 +330,20 @@ void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, flo
     SDL_RenderCopyF(_renderer, it->second, nullptr, &dst);
 }
 
+int SdlPainter::LineWidth(const std::string& line, int pixelSize) {
+    int width = 0;
+    for (const auto& run : FontAt(pixelSize).Runs(line)) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+        width += w;
+    }
+    return width;
+}
+
 float SdlPainter::TextWidth(const std::string& text, float size) {
     const float s = _viewport.scale > 0.f ? _viewport.scale : 1.f;
     const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
-    int w = 0, h = 0;
-    TTF_SizeUTF8(FontAt(pixelSize).font, text.c_str(), &w, &h);
-    return static_cast<float>(w) / s;
+    return static_cast<float>(LineWidth(text, pixelSize)) / s;
 }
 
 }  // namespace engine

@@ -20,7 +20,10 @@ namespace engine {
 class SdlPainter : public Painter {
 public:
     // fontPath: a TrueType font (DejaVu Sans on Debian). Throws std::runtime_error when it fails.
-    SdlPainter(SDL_Renderer* renderer, const std::string& fontPath);
+    // fallbackPaths: fonts for the letters it lacks (Chinese, Japanese), tried in order; those
+    // missing on the system are skipped.
+    SdlPainter(SDL_Renderer* renderer, const std::string& fontPath,
+               const std::vector<std::string>& fallbackPaths = {});
     ~SdlPainter() override;
     SdlPainter(const SdlPainter&) = delete;
     SdlPainter& operator=(const SdlPainter&) = delete;
@@ -37,6 +40,8 @@ public:
                      float h) override;
     float TextWidth(const std::string& text, float size) override;
     void Flush() override;
+    void SetClip(float x, float y, float w, float h) override;
+    void ClearClip() override;
 
 private:
     struct Line {
@@ -49,9 +54,12 @@ private:
     const Line& Render(const std::string& line, int pixelSize);
     // A text broken into the lines it takes in a box of that width; measured once, then cached.
     const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
+    // Pixels of one line across, each letter in the first font that has it.
+    int LineWidth(const std::string& line, int pixelSize);
 
     SDL_Renderer* _renderer;
     std::string _fontPath;
+    std::vector<std::string> _fallbackPaths;
     Viewport _viewport;
     std::unordered_map<int, std::unique_ptr<Font>> _fonts;
     // Rendered lines by size and text, least recently used last; bounded.

@@ -8,6 +8,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ScrollView.h"
 
 namespace engine {
 
@@ -47,8 +48,16 @@ void CheckTemplate(const Template& t, bool scene, std::vector<ContentError>& err
     const UiRect canvas = RectTransform::Canvas();
     std::vector<UiRect> placed(t.nodes.size(), canvas);
     std::vector<std::string> paths(t.nodes.size());
+    // What a scroll view holds may reach past the canvas: it shows only inside the view.
+    std::vector<bool> scrolled(t.nodes.size(), false), scrolls(t.nodes.size(), false);
     for (std::size_t n = 0; n < t.nodes.size(); ++n) {
         const Template::Node& node = t.nodes[n];
+        for (const Template::ComponentDesc& desc : node.components)
+            scrolls[n] = scrolls[n] || desc.type->IsA(ScrollView::TypeName);
+        if (node.parent >= 0) {
+            const auto up = static_cast<std::size_t>(node.parent);
+            scrolled[n] = scrolled[up] || scrolls[up];
+        }
         const UiRect parent = node.parent < 0 ? canvas : placed[static_cast<std::size_t>(node.parent)];
         if (node.parent >= 0) {
             const std::string& up = paths[static_cast<std::size_t>(node.parent)];
@@ -62,7 +71,7 @@ void CheckTemplate(const Template& t, bool scene, std::vector<ContentError>& err
             RectTransform rect;
             for (const auto& [field, value] : desc.fields) field->set(rect, value);
             placed[n] = rect.Place(parent);
-            if (!placed[n].Inside(canvas, CANVAS_TOLERANCE))
+            if (!scrolled[n] && !placed[n].Inside(canvas, CANVAS_TOLERANCE))
                 errors.push_back({t.file, paths[n], RectTransform::TypeName,
                                   "outside the 1280x720 canvas: " + Describe(placed[n])});
         }
