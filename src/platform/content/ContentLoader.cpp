@@ -847,7 +847,10 @@ void CheckClipNames(const Content& content, std::vector<ContentError>& errors) {
     auto check = [&](const Template& t) {
         for (std::size_t n = 0; n < t.nodes.size(); ++n)
             for (const auto& comp : t.nodes[n].components)
-                for (const auto& [field, value] : comp.fields) {
+                for (const auto& fieldValue : comp.fields) {
+                    // Named, not a structured binding: the lambda below captures it.
+                    const FieldInfo* field = fieldValue.first;
+                    const Value& value = fieldValue.second;
                     if (field->kind != FieldKind::Clip) continue;
                     auto report = [&](const Value& v) {
                         if (!v.s.empty() && !content.clips().Find(v.s))
