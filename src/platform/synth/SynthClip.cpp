@@ -46,6 +46,7 @@ std::vector<SynthProblem> CheckClipLimits(const SynthClip& clip) {
     const double secondsPerBeat =
         60.0 / std::clamp(static_cast<double>(clip.tempo), double{kTempoRange.min}, double{kTempoRange.max});
     double sounding = 0.0;
+    bool tooLong = false;
     for (std::size_t i = 0; i < clip.tracks.size() && i < kMaxTracks; ++i) {
         const SynthTrack& t = clip.tracks[i];
         const std::string at = "tracks[" + std::to_string(i) + "]";
@@ -74,13 +75,16 @@ std::vector<SynthProblem> CheckClipLimits(const SynthClip& clip) {
             if (note.midi != SynthNote::REST) sounding += note.beats * secondsPerBeat + release;
         }
         const double seconds = beats * secondsPerBeat + release;
-        if (seconds > kMaxClipSeconds)
+        if (seconds > kMaxClipSeconds) {
+            tooLong = true;
             problems.push_back({at + ".notes", "the track lasts " + Shown(seconds) + " s with its release (" +
                                                    Shown(beats) + " beats at " + Shown(clip.tempo) +
                                                    " a minute); a clip lasts at most " +
                                                    Shown(kMaxClipSeconds) + " s"});
+        }
     }
-    if (sounding > kMaxSoundingSeconds)
+    // A track too long already says why; the total would only repeat it.
+    if (sounding > kMaxSoundingSeconds && !tooLong)
         problems.push_back({"tracks", "the notes sound for " + Shown(sounding) +
                                           " s in all (every note's length and release); at most " +
                                           Shown(kMaxSoundingSeconds) + " s"});
