@@ -417,4 +417,47 @@ TEST(CommandLine, SigtermStopsAReplay) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 }
 
+// Without a display SDL would open the window on a driver that draws nowhere, and the game would
+// run unseen at full cost: it says so and what to run instead. A script shown in the window runs
+// on unseen; a video driver named in SDL_VIDEODRIVER is still tried.
+TEST(CommandLine, WithoutADisplayTheWindowIsNotOpenedAndTheGameSaysWhatToRunInstead) {
+    const std::vector<std::string> noDisplay = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"};
+    // A bounded wait: the old game ran on without end here.
+    auto finish = [](Process& p) {
+        for (int i = 0; i < 1500; ++i) {
+            int status = 0;
+            if (waitpid(p.pid(), &status, WNOHANG) == p.pid())
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -2;  // still running after 30 s; the Process ends it
+    };
+    {
+        tests::TempDir dir, data;
+        Process game({"--data-dir", data.path(), "--content", TOLLIVAR_CONTENT_DIR}, dir, noDisplay);
+        EXPECT_EQ(finish(game), 1);
+        for (const char* named : {"no display", "--headless", "--screenshot", "scripts/play --demo"})
+            EXPECT_TRUE(Has(game.err(), named)) << named << " in " << game.err();
+    }
+    {
+        tests::TempDir dir;
+        std::ofstream(dir.File("short.scn")) << "scene empty\nframes 3\nhash\n";
+        Process script({"--script", dir.File("short.scn"), "--content", TOLLIVAR_CONTENT_DIR}, dir,
+                       noDisplay);
+        EXPECT_EQ(finish(script), 0) << script.err();
+        EXPECT_TRUE(Has(script.err(), "no display")) << script.err();
+        EXPECT_TRUE(Has(script.out(), "hash ")) << script.out();
+    }
+    {
+        tests::TempDir dir, data;
+        std::vector<std::string> named = noDisplay;
+        named.insert(named.begin(), "SDL_VIDEODRIVER=no-such-driver");
+        Process game({"--data-dir", data.path(), "--content", TOLLIVAR_CONTENT_DIR}, dir, named);
+        EXPECT_NE(finish(game), -2);
+        EXPECT_FALSE(Has(game.err(), "no display to open")) << game.err();
+        EXPECT_TRUE(Has(game.err(), "no-such-driver")) << game.err();
+    }
+}
+
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 
@@ -19,7 +20,15 @@ std::string ReadFile(const fs::path& p) {
     return ss.str();
 }
 
-// Seeds: the fixture scenes with the templates they use, and the game's animation controllers.
+// The game's palette alone: every sprite file but the one that defines it names its colours.
+std::string PaletteFile() {
+    const auto figures =
+        nlohmann::json::parse(ReadFile(fs::path(TOLLIVAR_CONTENT_DIR) / "sprites/figures.json"));
+    return "\n@@ sprites/palette.json\n" + nlohmann::json{{"palette", figures.at("palette")}}.dump();
+}
+
+// Seeds: the fixture scenes with the templates they use, and the game's animation controllers,
+// sprite files (with the palette) and sound clips.
 std::vector<std::string> Seeds() {
     const fs::path level = fs::path(TOLLIVAR_SOURCE_DIR) / "tests/fixtures/level";
     std::string templates;
@@ -28,9 +37,12 @@ std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     for (const auto& e : fs::directory_iterator(level / "scenes"))
         seeds.push_back(ReadFile(e.path()) + templates);
-    for (const auto& e : fs::directory_iterator(fs::path(TOLLIVAR_CONTENT_DIR) / "animations"))
-        seeds.push_back("{\"objects\": []}\n@@ animations/" + e.path().filename().string() + "\n" +
-                        ReadFile(e.path()));
+    const fs::path content(TOLLIVAR_CONTENT_DIR);
+    for (const char* folder : {"animations", "sprites", "sounds"})
+        for (const auto& e : fs::directory_iterator(content / folder))
+            seeds.push_back("{\"objects\": []}\n@@ " + std::string(folder) + "/" +
+                            e.path().filename().string() + "\n" + ReadFile(e.path()) +
+                            (folder == std::string("sprites") ? PaletteFile() : ""));
     std::sort(seeds.begin(), seeds.end());
     return seeds;
 }
@@ -59,7 +71,16 @@ std::string Mutate(std::string s, const std::vector<std::string>& seeds, std::mt
                                           "\"components\":[",
                                           "{\"type\":\"Text\",\"text\":\"x\"}",
                                           "\"override\":{\"\":{}}",
-                                          "\n@@ templates/B0.json\n"};
+                                          "\n@@ templates/B0.json\n",
+                                          "1e39",
+                                          "\"tempo\":1,",
+                                          "B5:100000 ",
+                                          "C4:1e30 ",
+                                          "\"release\":10,",
+                                          "\"polygon\":[[0,0],[1,0],[",
+                                          "{\"circle\":[0.1,0.1],\"radius\":0.1,\"fill\":\"#000000\"}",
+                                          "\n@@ sprites/S.json\n",
+                                          "\n@@ sounds/C.json\n"};
     auto pick = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
     const int steps = 1 + static_cast<int>(rng() % 4);
     for (int k = 0; k < steps; ++k) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/PromoFuzzInput.h"
 #include "platform/base/Random.h"
 #include "platform/images/ImageCodec.h"
 #include "platform/promo/PromoDescriptor.h"
@@ -124,8 +125,8 @@ TEST(PromoDescriptorTest, ReadsLeniently) {
 
 // A bounded mutation fuzz of the descriptor reader and the image decoders: byte flips, inserted
 // and removed runs and cut-offs of valid inputs, a fixed number of them from a fixed seed so a
-// failure replays. Under the asan preset it catches memory faults; anywhere it checks that a
-// decode either refuses with a reason or yields a buffer of exactly its size.
+// failure replays. Under the asan preset it catches memory faults; anywhere it makes the checks
+// of the libFuzzer target (tools/fuzz/PromoFuzzInput.h).
 TEST(PromoFuzzTest, MutatedDescriptorsAndImagesAreReadOrRefusedCleanly) {
     const std::vector<std::string> seeds = {
         R"({"gameName":"G","storeLink":"https://s","imageUrls":["https://i/a.png"]})",
@@ -160,17 +161,7 @@ TEST(PromoFuzzTest, MutatedDescriptorsAndImagesAreReadOrRefusedCleanly) {
                     break;
             }
         }
-        PromoDescriptor d;
-        std::string error;
-        if (PromoDescriptor::Read(input, d, error)) {
-            EXPECT_FALSE(d.imageUrls.empty());
-        }
-        RgbaImage image;
-        if (ImageCodec::Decode(input, caps, image, error)) {
-            EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height * 4);
-        } else {
-            EXPECT_FALSE(error.empty());
-        }
+        ASSERT_EQ(fuzz::CheckPromoInput(input, caps), "") << "run " << run;
     }
 }
 

@@ -81,6 +81,22 @@ TEST(SpriteLibrary, LoadsShapesPalettesAndAtlasesAcrossFiles) {
     EXPECT_EQ(iron->sprites, (std::vector<std::string>{"Iron/Torso", "Iron/ArmL"}));
 }
 
+// A sprite file of one fault gives exactly one error, naming the file, the entry and the key (its
+// start: a deep value's key runs on with its indices), in a line of readable length.
+void ExpectTheOneError(const std::string& text, const std::string& path, const std::string& field,
+                       const std::string& message) {
+    SpriteContent dir;
+    dir.Write("sprites/bad.json", text);
+    std::vector<engine::ContentError> errors;
+    dir.Load(errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "sprites/bad.json");
+    EXPECT_EQ(errors[0].path, path);
+    EXPECT_EQ(field.empty() ? errors[0].field : errors[0].field.substr(0, field.size()), field);
+    EXPECT_NE(errors[0].message.find(message), std::string::npos) << errors[0].message;
+    EXPECT_LT(errors[0].ToString().size(), 600u);
+}
+
 struct BadSprites {
     const char* name;
     const char* text;
@@ -124,16 +140,49 @@ TEST(SpriteLibrary, EveryBadEntryIsReportedWithFileEntryAndKey) {
     };
     for (const BadSprites& c : cases) {
         SCOPED_TRACE(c.name);
-        SpriteContent dir;
-        dir.Write("sprites/bad.json", c.text);
-        std::vector<engine::ContentError> errors;
-        dir.Load(errors);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].file, "sprites/bad.json");
-        EXPECT_EQ(errors[0].path, c.path);
-        EXPECT_EQ(errors[0].field, c.field);
-        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].message;
+        ExpectTheOneError(c.text, c.path, c.field, c.message);
     }
+}
+
+// The rules of every content file: numbers beyond a double or a float, nesting deeper than a
+// sprite file can mean and oversized files are errors with their place, never a crash, and a file
+// of thousands of faults shows its first hundred.
+TEST(SpriteLibrary, NumbersNestingAndSizeFollowTheContentRules) {
+    struct Case {
+        std::string name, text, path, field, message;
+    };
+    auto entry = [](const std::string& size, const std::string& shape) {
+        return R"({"name": "A", "size": )" + size + R"(, "shapes": [)" + shape + "]}";
+    };
+    auto sprite = [&](const std::string& size, const std::string& shape) {
+        return R"({"sprites": [)" + entry(size, shape) + "]}";
+    };
+    const std::string square = R"({"rect": [0, 0, 1, 1], "fill": "#000000"})";
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::vector<Case> cases = {
+        {"beyond a double", sprite("[1e400, 1]", square), "sprites[0]", "size[0]", "does not fit a double"},
+        {"beyond a float", sprite("[1e39, 1]", square), "sprites[0]", "size", "width, height"},
+        {"a colour beyond a float", sprite("[1, 1]", R"({"rect": [0, 0, 1, 1], "fill": [1e39, 0, 0]})"),
+         "sprites[0].shapes[0]", "fill", "colour"},
+        {"a deep value in a shape",
+         sprite("[1, 1]", R"({"polygon": [[0, 0], [1, 0], )" + deep + R"(], "fill": "#000000"})"),
+         "sprites[0].shapes[0]", "polygon[2]", "nested deeper than 16 levels"},
+        {"a huge unknown key", R"({")" + std::string(100'000, 'k') + R"(": 1})", "", "", "unknown key"},
+        {"a file over 4 MiB", R"({"sprites": [], "palette": {"a": ")" + std::string(5 << 20, 'x') + R"("}})",
+         "", "", "larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectTheOneError(c.text, c.path, c.field, c.message);
+    }
+    std::string many = R"({"sprites": [)";
+    for (int i = 0; i < 1000; ++i) many += (i ? "," : "") + entry("[0, 1]", square);
+    SpriteContent dir;
+    dir.Write("sprites/many.json", many + "]}");
+    std::vector<engine::ContentError> errors;
+    dir.Load(errors);
+    ASSERT_EQ(errors.size(), 101u);
+    EXPECT_EQ(errors.back().message, "more than 100 errors; the rest are not shown");
 }
 
 TEST(SpriteLibrary, ContentNamingAMissingSpriteOrAtlasIsAnError) {

@@ -2,8 +2,8 @@
 
 // One fuzz input over the content loader, shared by the libFuzzer target and the bounded run in
 // the unit tests. An input is a few content files: the text before the first "@@ PATH" line is
-// scenes/Fuzz.json; each "@@ PATH" line starts a file of that path (templates/..., scenes/...,
-// animations/...).
+// scenes/Fuzz.json; each "@@ PATH" line starts a file of that path (sprites/..., templates/...,
+// scenes/..., animations/..., sounds/...).
 
 #include <memory>
 #include <string>
@@ -12,6 +12,8 @@
 
 #include "app/GameTypes.h"
 #include "platform/core/Content.h"
+#include "platform/sprites/SpriteMesh.h"
+#include "platform/synth/Synthesizer.h"
 
 namespace fuzz {
 
@@ -37,8 +39,22 @@ inline std::string CheckInput(std::string_view data, std::size_t* errorCount = n
     static const std::shared_ptr<const engine::TypeRegistry> types = game::MakeTypeRegistry();
     const auto files = SplitInput(data);
     std::vector<engine::ContentError> errors;
-    engine::Content::LoadFiles(files, types, errors);
+    const auto content = engine::Content::LoadFiles(files, types, errors);
     if (errorCount) *errorCount = errors.size();
+    // What loaded can be used: every sprite becomes triangles, every clip renders within its
+    // limits (at a low rate, so that a long clip stays quick).
+    for (const std::string& name : content->sprites().Names())
+        engine::BuildSpriteMesh(*content->sprites().Find(name));
+    constexpr int kRate = 200;
+    for (const std::string& name : content->clips().Names()) {
+        const engine::SynthClip& clip = *content->clips().Find(name);
+        if (!engine::CheckClipLimits(clip).empty()) return "clip " + name + " loaded beyond its limits";
+        const std::vector<float> samples = engine::Synthesize(clip, kRate);
+        if (samples.size() > static_cast<std::size_t>(engine::kMaxClipSeconds * kRate) + 1)
+            return "clip " + name + " rendered to " + std::to_string(samples.size()) + " samples";
+        for (float v : samples)
+            if (!(v >= -1.f && v <= 1.f)) return "clip " + name + " rendered a sample out of range";
+    }
     // Every error is one readable line, however large the input.
     for (const auto& e : errors) {
         const std::string line = e.ToString();

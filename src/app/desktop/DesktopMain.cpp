@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -38,11 +39,31 @@ struct ScratchFolder {
     }
 };
 
+// Whether a window can be shown. Without a display SDL falls back to drivers that draw nowhere
+// (offscreen, KMS/DRM) and the game would run unseen at full cost; a video driver the player
+// names in SDL_VIDEODRIVER is tried as asked.
+bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+#endif
+}
+
 }  // namespace
 
 void ShowInWindow(RunnerOptions& options) {
     // The window opens with the run's first frame, on the runner's runtime; a run without a
     // display goes on unseen rather than failing its checks.
+    if (!HasDisplay()) {
+        std::cerr << "tollivar: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); the script runs on "
+                     "unseen\n";
+        return;
+    }
     struct Window {
         std::unique_ptr<DesktopGame> game;
         bool failed = false;
@@ -75,6 +96,15 @@ void AddScreenshots(RunnerOptions& options, int width, int height) {
 
 int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content) {
     const bool screenshot = cl.action == CommandLine::Action::Screenshot;
+    if (!screenshot && !HasDisplay()) {
+        std::cerr << "tollivar: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                     "is set). Without one:\n"
+                     "  tollivar --headless --script FILE    run a scenario script\n"
+                     "  tollivar --screenshot FILE           render a scene offscreen to a PNG\n"
+                     "  scripts/play --demo                  the headless demo\n"
+                     "(SDL_VIDEODRIVER=NAME tries that video driver anyway)\n";
+        return 1;
+    }
     ScratchFolder scratch;
     std::string dataDir = cl.runner.dataDir;
     if (dataDir.empty()) dataDir = screenshot ? scratch.path : engine::DefaultDataDir();

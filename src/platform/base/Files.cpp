@@ -94,10 +94,20 @@ std::string ReadTextFile(const fs::path& file) {
     return ss.str();
 }
 
-std::vector<TextFile> ReadJsonFiles(const std::string& directory) {
+std::vector<TextFile> ReadJsonFiles(const std::string& directory, std::uintmax_t maxBytes) {
     std::vector<TextFile> out;
-    for (const auto& f : SortedFiles(directory, ".json"))
-        out.push_back({f.stem().string(), f.filename().string(), ReadTextFile(f)});
+    for (const auto& f : SortedFiles(directory, ".json")) {
+        TextFile file{f.stem().string(), f.filename().string(), {}, {}};
+        std::error_code ec;
+        const auto size = fs::file_size(f, ec);
+        if (ec)
+            file.refused = "cannot read: " + ec.message();
+        else if (size > maxBytes)
+            file.refused = "larger than " + std::to_string(maxBytes) + " bytes";
+        else
+            file.text = ReadTextFile(f);
+        out.push_back(std::move(file));
+    }
     return out;
 }
 

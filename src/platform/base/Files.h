@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@ struct TextFile {
     std::string stem;      // file name without its extension: the name of what it describes
     std::string fileName;  // with the extension
     std::string text;
+    std::string refused;  // why it was not read (too large, unreadable); empty when it was
 };
 
-// Every *.json file of a folder, in name order, read whole; none when the folder is missing.
-std::vector<TextFile> ReadJsonFiles(const std::string& directory);
+// Every *.json file of a folder, in name order, read whole; none when the folder is missing. A
+// file larger than maxBytes is not read, so that a stray huge file cannot exhaust memory.
+std::vector<TextFile> ReadJsonFiles(const std::string& directory, std::uintmax_t maxBytes);
 
 // Writes a file the user named (a screenshot, a replay), readable by its owner only. A regular
 // file (or none yet) is written beside it and renamed over it, so a reader never sees half of it;

@@ -847,7 +847,10 @@ void CheckClipNames(const Content& content, std::vector<ContentError>& errors) {
     auto check = [&](const Template& t) {
         for (std::size_t n = 0; n < t.nodes.size(); ++n)
             for (const auto& comp : t.nodes[n].components)
-                for (const auto& [field, value] : comp.fields) {
+                for (const auto& fieldValue : comp.fields) {
+                    // Named, not a structured binding: the lambda below captures it.
+                    const FieldInfo* field = fieldValue.first;
+                    const Value& value = fieldValue.second;
                     if (field->kind != FieldKind::Clip) continue;
                     auto report = [&](const Value& v) {
                         if (!v.s.empty() && !content.clips().Find(v.s))
@@ -864,6 +867,20 @@ void CheckClipNames(const Content& content, std::vector<ContentError>& errors) {
     for (const auto& n : content.SceneNames()) check(*content.FindScene(n));
 }
 
+void Report(std::vector<SpriteLibrary::Problem>& problems, std::vector<ContentError>& errors) {
+    for (auto& p : problems)
+        errors.push_back({std::move(p.file), std::move(p.path), std::move(p.field), std::move(p.message)});
+}
+
+void Report(std::vector<ClipError>& clipErrors, std::vector<ContentError>& errors) {
+    for (auto& e : clipErrors)
+        errors.push_back({std::move(e.file), std::move(e.path), "", std::move(e.message)});
+}
+
+bool IsJsonIn(const ContentFile& f, const char* folder) {
+    return f.path.rfind(folder, 0) == 0 && fs::path(f.path).extension() == ".json";
+}
+
 }  // namespace
 
 std::shared_ptr<Content> Content::Load(const std::string& directory,
@@ -873,15 +890,14 @@ std::shared_ptr<Content> Content::Load(const std::string& directory,
     // Sprites first: the loader checks every sprite and atlas name where it is written.
     std::vector<SpriteLibrary::Problem> spriteProblems;
     content->_sprites.LoadDirectory((fs::path(directory) / "sprites").string(), "sprites/", spriteProblems);
-    for (auto& p : spriteProblems)
-        errors.push_back({std::move(p.file), std::move(p.path), std::move(p.field), std::move(p.message)});
+    Report(spriteProblems, errors);
     ContentLoader loader(*content, errors);
     loader.LoadDirectory(directory);
     content->_animations.LoadDirectory((fs::path(directory) / "animations").string(), errors);
     CheckAnimators(*content, errors);
     std::vector<ClipError> clipErrors;
     content->_clips.LoadDirectory((fs::path(directory) / "sounds").string(), clipErrors);
-    for (auto& e : clipErrors) errors.push_back({e.file, e.path, "", e.message});
+    Report(clipErrors, errors);
     CheckClipNames(*content, errors);
     return content;
 }
@@ -890,17 +906,27 @@ std::shared_ptr<Content> Content::LoadFiles(const std::vector<ContentFile>& file
                                             std::shared_ptr<const TypeRegistry> types,
                                             std::vector<ContentError>& errors) {
     auto content = std::make_shared<Content>(std::move(types));
+    // In the order Load reads the folders.
+    std::vector<std::pair<std::string, std::string>> spriteFiles;
+    for (const auto& f : files)
+        if (IsJsonIn(f, "sprites/")) spriteFiles.emplace_back(f.path, f.text);
+    std::vector<SpriteLibrary::Problem> spriteProblems;
+    content->_sprites.LoadTexts(spriteFiles, spriteProblems);
+    Report(spriteProblems, errors);
     ContentLoader loader(*content, errors);
-    for (const auto& f : files) {
-        const bool json = fs::path(f.path).extension() == ".json";
-        if (json && (f.path.rfind("templates/", 0) == 0 || f.path.rfind("scenes/", 0) == 0))
-            loader.AddFile(f.path, f.text);
-    }
+    for (const auto& f : files)
+        if (IsJsonIn(f, "templates/") || IsJsonIn(f, "scenes/")) loader.AddFile(f.path, f.text);
     loader.BuildAll();
     for (const auto& f : files)
-        if (f.path.rfind("animations/", 0) == 0 && fs::path(f.path).extension() == ".json")
+        if (IsJsonIn(f, "animations/"))
             content->_animations.LoadText(fs::path(f.path).stem().string(), f.text, f.path, errors);
     CheckAnimators(*content, errors);
+    std::vector<ClipError> clipErrors;
+    for (const auto& f : files)
+        if (IsJsonIn(f, "sounds/"))
+            content->_clips.LoadText(fs::path(f.path).stem().string(), f.text, f.path, clipErrors);
+    Report(clipErrors, errors);
+    CheckClipNames(*content, errors);
     return content;
 }
 

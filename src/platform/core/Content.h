@@ -55,14 +55,14 @@ class Content {
 public:
     explicit Content(std::shared_ptr<const TypeRegistry> types) : _types(std::move(types)) {}
 
-    // Loads content/sprites/*.json, content/templates/*.json, content/scenes/*.json and
-    // content/animations/*.json. Every problem found is added to errors; content with errors
-    // must not be run. The loader (content/) implements it.
+    // Loads content/sprites/*.json, content/templates/*.json, content/scenes/*.json,
+    // content/animations/*.json and content/sounds/*.json. Every problem found is added to errors; content
+    // with errors must not be run. The loader (content/) implements it.
     static std::shared_ptr<Content> Load(const std::string& directory,
                                          std::shared_ptr<const TypeRegistry> types,
                                          std::vector<ContentError>& errors);
-    // The same from files given as text (templates/, scenes/ and animations/ paths; others are
-    // ignored), for tools and tests that do not read a folder.
+    // The same from files given as text (sprites/, templates/, scenes/, animations/ and sounds/
+    // paths; others are ignored), for tools and tests that do not read a folder.
     static std::shared_ptr<Content> LoadFiles(const std::vector<ContentFile>& files,
                                               std::shared_ptr<const TypeRegistry> types,
                                               std::vector<ContentError>& errors);

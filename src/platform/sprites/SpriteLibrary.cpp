@@ -18,6 +18,8 @@
 #include <set>
 
 #include "platform/base/Files.h"
+#include "platform/base/JsonText.h"
+#include "platform/base/Numbers.h"
 
 namespace engine {
 
@@ -27,6 +29,13 @@ namespace {
 
 // Shapes may touch the box's edge; rounding in hand-written numbers is allowed for.
 constexpr float kEdgeSlack = 1e-4f;
+
+// The limits of the other content files: a sprite file is a few levels deep (file, sprites,
+// sprite, shapes, shape, polygon, point), so nothing deeper can be meant; a file with thousands of
+// faults needs its first ones fixed, not a flood of lines.
+constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxJsonDepth = 16;
+constexpr std::size_t kMaxErrorsPerFile = 100;
 
 class FileParser {
 public:
@@ -44,12 +53,12 @@ public:
         for (const auto& [name, value] : p.items()) {
             Color c;
             if (!ParseColor(value, c, false)) {
-                Error("palette", name, "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
+                Error("palette", Excerpt(name), "expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
                 continue;
             }
             auto [it, added] = _palette.emplace(name, c);
             if (!added && !(it->second == c))
-                Error("palette", name, "colour defined twice with other values");
+                Error("palette", Excerpt(name), "colour defined twice with other values");
         }
     }
 
@@ -60,7 +69,7 @@ public:
         }
         for (const auto& [key, _] : doc.items())
             if (key != "palette" && key != "sprites" && key != "atlases")
-                Error("", "", "unknown key \"" + key + "\"");
+                Error("", "", "unknown key \"" + Excerpt(key) + "\"");
         return true;
     }
 
@@ -104,27 +113,31 @@ public:
         if (!j.contains("sprites") || !j["sprites"].is_array())
             return Error(at, "sprites", "expected an array of sprite names");
         for (const auto& s : j["sprites"]) {
-            if (!s.is_string()) return Error(at, "sprites", "expected sprite names, got " + s.dump());
+            if (!s.is_string()) return Error(at, "sprites", "expected sprite names, got " + JsonExcerpt(s));
             out.sprites.push_back(s.get<std::string>());
         }
         return true;
     }
 
     bool Error(const std::string& path, const std::string& field, const std::string& message) {
-        _problems.push_back({_file, path, field, message});
+        if (++_errors <= kMaxErrorsPerFile)
+            _problems.push_back({_file, path, field, message});
+        else if (_errors == kMaxErrorsPerFile + 1)
+            _problems.push_back(
+                {_file, "", "",
+                 "more than " + std::to_string(kMaxErrorsPerFile) + " errors; the rest are not shown"});
         return false;
     }
 
 private:
     void OnlyKeys(const json& j, const std::string& at, const std::set<std::string>& keys) {
         for (const auto& [key, _] : j.items())
-            if (!keys.count(key)) Error(at, "", "unknown key \"" + key + "\"");
+            if (!keys.count(key)) Error(at, "", "unknown key \"" + Excerpt(key) + "\"");
     }
 
+    // Numbers follow the content's rules: finite and within float range.
     static bool ParsePoint(const json& j, SpritePoint& out) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-        out = {j[0].get<float>(), j[1].get<float>()};
-        return true;
+        return j.is_array() && j.size() == 2 && FloatFromJson(j[0], out.x) && FloatFromJson(j[1], out.y);
     }
 
     static int Hex(char c) {
@@ -139,9 +152,7 @@ private:
             if (j.size() < 3 || j.size() > 4) return false;
             float v[4] = {0.f, 0.f, 0.f, 1.f};
             for (std::size_t k = 0; k < j.size(); ++k) {
-                if (!j[k].is_number()) return false;
-                v[k] = j[k].get<float>();
-                if (v[k] < 0.f || v[k] > 1.f) return false;
+                if (!FloatFromJson(j[k], v[k]) || v[k] < 0.f || v[k] > 1.f) return false;
             }
             out = {v[0], v[1], v[2], v[3]};
             return true;
@@ -210,9 +221,9 @@ private:
             for (const auto& e : p) {
                 SpritePoint pt;
                 if (!ParsePoint(e, pt))
-                    return Error(at, "polygon", "expected [x, y] points, got " + e.dump());
+                    return Error(at, "polygon", "expected [x, y] points of numbers, got " + JsonExcerpt(e));
                 if (!Inside(sprite, pt))
-                    return Error(at, "polygon", "point " + e.dump() + " lies outside the sprite's box");
+                    return Error(at, "polygon", "point " + JsonExcerpt(e) + " lies outside the sprite's box");
                 out.points.push_back(pt);
             }
             if (!Convex(out.points)) return Error(at, "polygon", "the outline must be convex");
@@ -220,11 +231,8 @@ private:
         }
         const bool circle = j.contains("circle");
         if (!j.contains("radius") && circle) return Error(at, "radius", "a circle needs a radius");
-        if (j.contains("radius")) {
-            if (!j["radius"].is_number() || j["radius"].get<float>() < 0.f)
-                return Error(at, "radius", "expected a number of 0 or more");
-            out.radius = j["radius"].get<float>();
-        }
+        if (j.contains("radius") && (!FloatFromJson(j["radius"], out.radius) || out.radius < 0.f))
+            return Error(at, "radius", "expected a number of 0 or more");
         if (circle) {
             out.kind = SpriteShape::Kind::Circle;
             if (!ParsePoint(j["circle"], out.center))
@@ -236,13 +244,12 @@ private:
         }
         out.kind = SpriteShape::Kind::Rect;
         const json& r = j["rect"];
-        if (!r.is_array() || r.size() != 4 ||
-            !std::all_of(r.begin(), r.end(), [](const json& n) { return n.is_number(); }))
+        float c[4];
+        if (!r.is_array() || r.size() != 4 || !FloatFromJson(r[0], c[0]) || !FloatFromJson(r[1], c[1]) ||
+            !FloatFromJson(r[2], c[2]) || !FloatFromJson(r[3], c[3]))
             return Error(at, "rect", "expected [x0, y0, x1, y1]");
-        out.min = {std::min(r[0].get<float>(), r[2].get<float>()),
-                   std::min(r[1].get<float>(), r[3].get<float>())};
-        out.max = {std::max(r[0].get<float>(), r[2].get<float>()),
-                   std::max(r[1].get<float>(), r[3].get<float>())};
+        out.min = {std::min(c[0], c[2]), std::min(c[1], c[3])};
+        out.max = {std::max(c[0], c[2]), std::max(c[1], c[3])};
         if (!(out.max.x > out.min.x) || !(out.max.y > out.min.y))
             return Error(at, "rect", "the rectangle is empty");
         if (!Inside(sprite, out.min) || !Inside(sprite, out.max))
@@ -255,20 +262,35 @@ private:
     const std::string& _file;
     std::map<std::string, Color>& _palette;
     std::vector<SpriteLibrary::Problem>& _problems;
+    std::size_t _errors = 0;
 };
 
 }  // namespace
 
 void SpriteLibrary::LoadDirectory(const std::string& directory, const std::string& fileLabel,
                                   std::vector<Problem>& problems) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (TextFile& f : ReadJsonFiles(directory, kMaxFileBytes)) {
+        if (f.refused.empty())
+            files.emplace_back(fileLabel + f.fileName, std::move(f.text));
+        else
+            problems.push_back({fileLabel + f.fileName, "", "", f.refused});
+    }
+    LoadTexts(files, problems);
+}
+
+void SpriteLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& files,
+                              std::vector<Problem>& problems) {
     std::vector<std::pair<std::string, json>> docs;
-    for (const auto& f : SortedFiles(directory, ".json")) {
-        const std::string label = fileLabel + f.filename().string();
-        try {
-            docs.emplace_back(label, json::parse(ReadTextFile(f)));
-        } catch (const json::parse_error& e) {
-            problems.push_back({label, "", "", std::string("not valid JSON: ") + e.what()});
-        }
+    for (const auto& [label, text] : files) {
+        json doc;
+        JsonProblem problem;
+        if (text.size() > kMaxFileBytes)
+            problems.push_back({label, "", "", "larger than " + std::to_string(kMaxFileBytes) + " bytes"});
+        else if (!ParseJsonText(text, kMaxJsonDepth, doc, problem))
+            problems.push_back({label, problem.where, problem.key, problem.message});
+        else
+            docs.emplace_back(label, std::move(doc));
     }
     // Palettes first: a file may use colours another file names.
     for (const auto& [label, doc] : docs) {
@@ -292,7 +314,7 @@ void SpriteLibrary::LoadDirectory(const std::string& directory, const std::strin
                     Sprite s;
                     if (!parser.ParseSprite(list[k], at, s)) continue;
                     if (_sprites.count(s.name)) {
-                        parser.Error(at, "name", "sprite \"" + s.name + "\" defined twice");
+                        parser.Error(at, "name", "sprite \"" + Excerpt(s.name) + "\" defined twice");
                         continue;
                     }
                     _sprites.emplace(s.name, std::move(s));
@@ -300,7 +322,7 @@ void SpriteLibrary::LoadDirectory(const std::string& directory, const std::strin
                     SpriteAtlas a;
                     if (!parser.ParseAtlas(list[k], at, a)) continue;
                     if (_atlases.count(a.name)) {
-                        parser.Error(at, "name", "atlas \"" + a.name + "\" defined twice");
+                        parser.Error(at, "name", "atlas \"" + Excerpt(a.name) + "\" defined twice");
                         continue;
                     }
                     _atlasSources[a.name] = {label, at};
@@ -316,7 +338,7 @@ void SpriteLibrary::LoadDirectory(const std::string& directory, const std::strin
         for (const std::string& s : atlas.sprites)
             if (!_sprites.count(s))
                 problems.push_back(
-                    {src->second.file, src->second.path, "sprites", "unknown sprite \"" + s + "\""});
+                    {src->second.file, src->second.path, "sprites", "unknown sprite \"" + Excerpt(s) + "\""});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sprites/Sprite.h"
@@ -25,6 +26,9 @@ public:
     // an atlas may list sprites of any file. fileLabel prefixes the file names in problems.
     void LoadDirectory(const std::string& directory, const std::string& fileLabel,
                        std::vector<Problem>& problems);
+    // The same from files given as text: (the name problems give the file, its text).
+    void LoadTexts(const std::vector<std::pair<std::string, std::string>>& files,
+                   std::vector<Problem>& problems);
 
     const Sprite* Find(const std::string& name) const;
     const SpriteAtlas* FindAtlas(const std::string& name) const;

@@ -5,12 +5,20 @@
 #include <sstream>
 
 #include "platform/base/Files.h"
+#include "platform/base/JsonText.h"
+#include "platform/base/Numbers.h"
 
 namespace engine {
 
 using nlohmann::json;
 
 namespace {
+
+// The limits of the other content files: a clip is four levels deep (clip, tracks, track,
+// envelope) and a few hundred bytes; a file with thousands of faults needs its first ones fixed.
+constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxJsonDepth = 16;
+constexpr std::size_t kMaxErrorsPerFile = 100;
 
 class ClipParser {
 public:
@@ -20,8 +28,8 @@ public:
     bool Parse(const json& doc) {
         if (!doc.is_object()) return Error("", "a clip is a JSON object");
         OnlyKeys(doc, "", {"tempo", "loop", "volume", "tracks"});
-        Number(doc, "tempo", "", _out.tempo, true);
-        Number(doc, "volume", "", _out.volume, false);
+        Number(doc, "tempo", "", _out.tempo, kTempoRange);
+        Number(doc, "volume", "", _out.volume, kVolumeRange);
         if (doc.contains("loop")) {
             if (doc["loop"].is_boolean())
                 _out.loop = doc["loop"].get<bool>();
@@ -30,36 +38,41 @@ public:
         }
         if (!doc.contains("tracks") || !doc["tracks"].is_array() || doc["tracks"].empty())
             return Error("tracks", "expected a non-empty array of tracks");
+        if (doc["tracks"].size() > kMaxTracks)
+            return Error("tracks", "more than " + std::to_string(kMaxTracks) + " tracks");
         for (std::size_t i = 0; i < doc["tracks"].size(); ++i)
             Track(doc["tracks"][i], "tracks[" + std::to_string(i) + "]");
+        // Ranges, lengths and the work of rendering, once every value is read.
+        if (_ok)
+            for (const SynthProblem& p : CheckClipLimits(_out)) Error(p.path, p.message);
         return _ok;
     }
 
 private:
     bool Error(const std::string& path, const std::string& msg) {
-        _errors.push_back({_file, path, msg});
+        if (++_count <= kMaxErrorsPerFile)
+            _errors.push_back({_file, path, msg});
+        else if (_count == kMaxErrorsPerFile + 1)
+            _errors.push_back(
+                {_file, "",
+                 "more than " + std::to_string(kMaxErrorsPerFile) + " errors; the rest are not shown"});
         _ok = false;
         return false;
     }
 
     void OnlyKeys(const json& j, const std::string& at, const std::set<std::string>& keys) {
         for (const auto& [key, _] : j.items())
-            if (!keys.count(key)) Error(at, "unknown key \"" + key + "\"");
+            if (!keys.count(key)) Error(at, "unknown key \"" + Excerpt(key) + "\"");
     }
 
     static std::string At(const std::string& at, const char* key) {
         return at.empty() ? std::string(key) : at + "." + key;
     }
 
-    // A number of the object j; positive ones must be above 0, the others at least 0.
-    void Number(const json& j, const char* key, const std::string& at, float& out, bool positive) {
-        if (!j.contains(key)) return;
-        const json& v = j[key];
-        if (!v.is_number() || (positive ? v.get<float>() <= 0.f : v.get<float>() < 0.f)) {
-            Error(At(at, key), positive ? "expected a number above 0" : "expected a number of 0 or more");
-            return;
-        }
-        out = v.get<float>();
+    // A number of the object j under the content's number rules; its range is checked with the
+    // other limits once the clip is read.
+    void Number(const json& j, const char* key, const std::string& at, float& out, const SynthRange& range) {
+        if (j.contains(key) && !FloatFromJson(j[key], out)) Error(At(at, key), range.Expected());
     }
 
     void Track(const json& j, const std::string& at) {
@@ -82,13 +95,8 @@ private:
             else
                 track.waveform = it->second;
         }
-        Number(j, "volume", at, track.volume, false);
-        if (j.contains("slide")) {
-            if (j["slide"].is_number())
-                track.slide = j["slide"].get<float>();
-            else
-                Error(At(at, "slide"), "expected a number of semitones");
-        }
+        Number(j, "volume", at, track.volume, kVolumeRange);
+        Number(j, "slide", at, track.slide, kSlideRange);
         if (j.contains("envelope")) {
             const json& e = j["envelope"];
             const std::string ea = At(at, "envelope");
@@ -96,11 +104,10 @@ private:
                 Error(ea, "expected {attack, decay, sustain, release}");
             } else {
                 OnlyKeys(e, ea, {"attack", "decay", "sustain", "release"});
-                Number(e, "attack", ea, track.envelope.attack, false);
-                Number(e, "decay", ea, track.envelope.decay, false);
-                Number(e, "sustain", ea, track.envelope.sustain, false);
-                Number(e, "release", ea, track.envelope.release, false);
-                if (track.envelope.sustain > 1.f) Error(At(ea, "sustain"), "expected a level from 0 to 1");
+                Number(e, "attack", ea, track.envelope.attack, kEnvelopeTimeRange);
+                Number(e, "decay", ea, track.envelope.decay, kEnvelopeTimeRange);
+                Number(e, "sustain", ea, track.envelope.sustain, kSustainRange);
+                Number(e, "release", ea, track.envelope.release, kEnvelopeTimeRange);
             }
         }
         Notes(j, At(at, "notes"), track);
@@ -117,24 +124,21 @@ private:
         bool any = false;
         while (words >> word) {
             any = true;
+            if (track.notes.size() >= kMaxNotes) {
+                Error(at, "more than " + std::to_string(kMaxNotes) + " notes");
+                return;
+            }
             const std::size_t colon = word.find(':');
             SynthNote note;
             if (!ParseNoteName(word.substr(0, colon), note.midi)) {
-                Error(at, "\"" + word + "\" names no note");
+                Error(at, "\"" + Excerpt(word) + "\" names no note");
                 continue;
             }
-            if (colon != std::string::npos) {
-                const std::string beats = word.substr(colon + 1);
-                std::size_t used = 0;
-                try {
-                    note.beats = std::stof(beats, &used);
-                } catch (const std::exception&) {
-                    used = 0;
-                }
-                if (used == 0 || used != beats.size() || !(note.beats > 0.f)) {
-                    Error(at, "\"" + word + "\": the length in beats must be a number above 0");
-                    continue;
-                }
+            // The length follows the content's number rules; its range is one of the limits.
+            if (colon != std::string::npos &&
+                !FloatFromText(std::string_view(word).substr(colon + 1), note.beats)) {
+                Error(at, "\"" + Excerpt(word) + "\": the length in beats must be a number above 0");
+                continue;
             }
             track.notes.push_back(note);
         }
@@ -144,23 +148,34 @@ private:
     SynthClip& _out;
     const std::string& _file;
     std::vector<ClipError>& _errors;
+    std::size_t _count = 0;
     bool _ok = true;
 };
 
 }  // namespace
 
 void ClipLibrary::LoadDirectory(const std::string& directory, std::vector<ClipError>& errors) {
-    for (const TextFile& f : ReadJsonFiles(directory))
-        LoadText(f.stem, f.text, "sounds/" + f.fileName, errors);
+    for (const TextFile& f : ReadJsonFiles(directory, kMaxFileBytes)) {
+        if (f.refused.empty())
+            LoadText(f.stem, f.text, "sounds/" + f.fileName, errors);
+        else
+            errors.push_back({"sounds/" + f.fileName, "", f.refused});
+    }
 }
 
 const SynthClip* ClipLibrary::LoadText(const std::string& name, const std::string& text,
                                        const std::string& file, std::vector<ClipError>& errors) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back({file, "", std::string("not valid JSON: ") + e.what()});
+    JsonProblem problem;
+    if (text.size() > kMaxFileBytes) {
+        errors.push_back({file, "", "larger than " + std::to_string(kMaxFileBytes) + " bytes"});
+        return nullptr;
+    }
+    if (!ParseJsonText(text, kMaxJsonDepth, doc, problem)) {
+        // The clip's errors have no field of their own; the key read is part of the path.
+        std::string path = problem.where;
+        if (!problem.key.empty()) path += (path.empty() ? "" : ".") + problem.key;
+        errors.push_back({file, path, problem.message});
         return nullptr;
     }
     auto clip = std::make_unique<SynthClip>();

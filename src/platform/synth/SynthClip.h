@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,36 @@ struct SynthClip {
     // Length of the longest track, in seconds.
     float DurationSeconds() const;
 };
+
+// Limits of a clip, checked when it loads and again before it is rendered: the desktop front end
+// renders every clip into memory as it starts, so a description must not be able to ask for
+// unbounded samples or work. The game's clips stay far below them.
+struct SynthRange {
+    const char* unit;
+    float min, max;
+    bool Holds(float v) const { return v >= min && v <= max; }
+    std::string Expected() const;  // "expected seconds from 0 to 10"
+};
+inline constexpr SynthRange kTempoRange{"beats a minute", 1.f, 1200.f};
+inline constexpr SynthRange kVolumeRange{"a volume", 0.f, 1.f};  // of a clip and of a track
+inline constexpr SynthRange kSlideRange{"semitones", -48.f, 48.f};
+inline constexpr SynthRange kEnvelopeTimeRange{"seconds", 0.f, 10.f};  // attack, decay, release
+inline constexpr SynthRange kSustainRange{"a level", 0.f, 1.f};
+inline constexpr float kMaxNoteBeats = 1000.f;
+inline constexpr std::size_t kMaxTracks = 16;
+inline constexpr std::size_t kMaxNotes = 10'000;  // per track
+// The longest track with its last release.
+inline constexpr double kMaxClipSeconds = 180.0;
+// Every note's length and release, all tracks together: the work of rendering the clip.
+inline constexpr double kMaxSoundingSeconds = 2880.0;
+
+// One limit a clip breaks: where in its description ("tracks[1].envelope.release") and what.
+struct SynthProblem {
+    std::string path;
+    std::string message;
+};
+// Every limit the clip breaks; none for a clip that can be rendered.
+std::vector<SynthProblem> CheckClipLimits(const SynthClip& clip);
 
 // Frequency in Hz of a MIDI note number (A4 = 69 = 440 Hz).
 float NoteFrequency(int midi);

@@ -44,7 +44,8 @@ float Level(const Envelope& e, float t, float held) {
 }  // namespace
 
 std::vector<float> Synthesize(const SynthClip& clip, int sampleRate) {
-    if (sampleRate <= 0 || clip.tempo <= 0.f) return {};
+    // A clip beyond its limits would ask for unbounded memory or time; the loader reports it.
+    if (sampleRate <= 0 || sampleRate > kMaxSampleRate || !CheckClipLimits(clip).empty()) return {};
     const float secondsPerBeat = 60.f / clip.tempo;
     float longest = 0.f;
     for (const SynthTrack& t : clip.tracks)
