@@ -16,11 +16,11 @@ class ConnectionPool {
 public:
     using Factory = std::function<std::unique_ptr<Connection>()>;
 
-    // Opens the first connection at once, so that a wrong location fails at start; the others
-    // open on first use.
-    ConnectionPool(int size, Factory factory) : _factory(std::move(factory)) {
+    // With openFirst, opens one connection at once, so that a wrong location fails at start; the
+    // others open on first use.
+    ConnectionPool(int size, Factory factory, bool openFirst = true) : _factory(std::move(factory)) {
         _free.resize(static_cast<size_t>(size > 0 ? size : 1));
-        _free[0] = _factory();
+        if (openFirst) _free[0] = _factory();
     }
 
     class Lease {

@@ -86,7 +86,9 @@ std::string Message(PGconn* connection) {
 }  // namespace
 
 struct PostgresStore::Connection {
-    Connection(const std::string& uri, bool readOnly) {
+    enum class Use { Setup, Read, Write };
+
+    Connection(const std::string& uri, Use use) {
         // The URI's own keys first; ours after it take precedence.
         const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr};
         const char* values[] = {uri.c_str(), "tollivar-backend", "UTF8", nullptr};
@@ -96,8 +98,11 @@ struct PostgresStore::Connection {
             PQfinish(connection);
             throw std::runtime_error("cannot connect to PostgreSQL: " + why);
         }
+        // The server's notices ("already exists, skipping") are no news for the log.
+        PQsetNoticeProcessor(
+            connection, [](void*, const char*) {}, nullptr);
         for (const Sql& sql : kStatements) {
-            if (readOnly && !sql.read) continue;
+            if (use == Use::Setup || (use == Use::Read && !sql.read)) continue;
             Result prepared(PQprepare(connection, sql.name, sql.text, 0, nullptr));
             if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
                 std::string why = Message(connection);
@@ -149,16 +154,19 @@ long long Integer(const Result& result, int row, int column) {
 
 PostgresStore::PostgresStore(const std::string& uri, const std::string& readUri, int connections) {
     {
-        Connection setup(uri, true);
+        Connection setup(uri, Connection::Use::Setup);
         Result done(PQexec(setup.connection, kSchema));
         if (PQresultStatus(done.get()) != PGRES_COMMAND_OK)
             throw std::runtime_error("cannot create the schema: " + Message(setup.connection));
     }
     _write = std::make_unique<ConnectionPool<Connection>>(
-        connections, [uri] { return std::make_unique<Connection>(uri, false); });
+        connections, [uri] { return std::make_unique<Connection>(uri, Connection::Use::Write); });
     if (!readUri.empty()) {
+        // A replica reached now, but prepared on first use: it may not have replayed the schema yet.
+        Connection probe(readUri, Connection::Use::Setup);
         _read = std::make_unique<ConnectionPool<Connection>>(
-            connections, [readUri] { return std::make_unique<Connection>(readUri, true); });
+            connections, [readUri] { return std::make_unique<Connection>(readUri, Connection::Use::Read); },
+            false);
     }
 }
 
