@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "PrivateCode.h"
 
@@ -29,14 +31,14 @@ CREATE TABLE IF NOT EXISTS users (
 CREATE INDEX IF NOT EXISTS users_highscores ON users (highscore DESC, id)
     WHERE show_highscore = 1 AND consent = 1;)";
 
+// A statement of the connection's cache, reset for its next use when this ends.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : _db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
-        }
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : _db(db), _stmt(stmt) {}
+    ~Statement() {
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
     }
-    ~Statement() { sqlite3_finalize(_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -70,7 +72,7 @@ public:
 
 private:
     sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
+    sqlite3_stmt* _stmt;
 };
 
 // Created by us with mode 0600 before SQLite opens it, so its journal files get the same mode.
@@ -103,19 +105,42 @@ struct SqliteStore::Connection {
         }
         // Writers of other connections and processes are waited for, not failed.
         sqlite3_busy_timeout(db, 5000);
+        // A setting of each connection, not of the file: without it every commit of a pooled
+        // connection would wait for an fsync. In WAL mode a crash then loses at most the last
+        // commits, never the file.
+        try {
+            Exec(db, "PRAGMA synchronous=NORMAL");
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
     }
-    ~Connection() { sqlite3_close(db); }
+    ~Connection() {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Each statement is prepared once per connection.
+    Statement Prepare(const char* sql) {
+        sqlite3_stmt*& stmt = statements[sql];
+        if (!stmt && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            statements.erase(sql);
+            throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
+        }
+        return Statement(db, stmt);
+    }
+
     sqlite3* db = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements;  // keyed by the literal's address
 };
 
 SqliteStore::SqliteStore(const std::string& path, int connections) {
     CreatePrivateFile(path);
     {
         Connection first(path);
-        Exec(first.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+        Exec(first.db, "PRAGMA journal_mode=WAL");
         Exec(first.db, "BEGIN IMMEDIATE");
         Exec(first.db, kSchema);
         Exec(first.db, "COMMIT");
@@ -127,10 +152,11 @@ SqliteStore::SqliteStore(const std::string& path, int connections) {
 SqliteStore::~SqliteStore() = default;
 
 std::optional<std::string> SqliteStore::InsertUser(const std::string& name) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
     std::string code = PrivateCode::New();
-    Statement insert(connection->db,
-                     "INSERT OR IGNORE INTO users (name, code_hash, last_connection) VALUES (?, ?, ?)");
+    Statement insert = connection->Prepare(
+        "INSERT OR IGNORE INTO users (name, code_hash, last_connection) VALUES (?, ?, ?)");
     insert.Bind(1, name).BindBlob(2, PrivateCode::Hash(code)).Bind(3, PrivateCode::NowSeconds()).Step();
     if (insert.Changes() != 1) return std::nullopt;
     return code;
@@ -138,23 +164,23 @@ std::optional<std::string> SqliteStore::InsertUser(const std::string& name) {
 
 std::optional<long long> SqliteStore::FindId(const std::string& name) {
     auto connection = _pool->Borrow();
-    Statement select(connection->db, "SELECT id FROM users WHERE name = ?");
+    Statement select = connection->Prepare("SELECT id FROM users WHERE name = ?");
     if (!select.Bind(1, name).Step()) return std::nullopt;
     return select.Int(0);
 }
 
 std::optional<int> SqliteStore::ShowHighscore(const std::string& name) {
     auto connection = _pool->Borrow();
-    Statement select(connection->db, "SELECT show_highscore FROM users WHERE name = ?");
+    Statement select = connection->Prepare("SELECT show_highscore FROM users WHERE name = ?");
     if (!select.Bind(1, name).Step()) return std::nullopt;
     return static_cast<int>(select.Int(0));
 }
 
 std::vector<BackendStore::Score> SqliteStore::Highscores(int limit) {
     auto connection = _pool->Borrow();
-    Statement select(connection->db,
-                     "SELECT name, highscore FROM users WHERE show_highscore = 1 AND consent = 1 "
-                     "ORDER BY highscore DESC, id ASC LIMIT ?");
+    Statement select = connection->Prepare(
+        "SELECT name, highscore FROM users WHERE show_highscore = 1 AND consent = 1 "
+        "ORDER BY highscore DESC, id ASC LIMIT ?");
     select.Bind(1, static_cast<long long>(limit));
     std::vector<Score> scores;
     while (select.Step()) scores.push_back({select.Text(0), select.Int(1)});
@@ -162,43 +188,49 @@ std::vector<BackendStore::Score> SqliteStore::Highscores(int limit) {
 }
 
 bool SqliteStore::SetHighscore(long long id, const std::string& name, long long score) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement update(connection->db, "UPDATE users SET highscore = ? WHERE id = ? AND name = ?");
+    Statement update = connection->Prepare("UPDATE users SET highscore = ? WHERE id = ? AND name = ?");
     update.Bind(1, score).Bind(2, id).Bind(3, name).Step();
     return update.Changes() == 1;
 }
 
 bool SqliteStore::SetShowHighscore(long long id, bool show) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement update(connection->db, "UPDATE users SET show_highscore = ? WHERE id = ?");
+    Statement update = connection->Prepare("UPDATE users SET show_highscore = ? WHERE id = ?");
     update.Bind(1, show ? 1LL : 0LL).Bind(2, id).Step();
     return update.Changes() == 1;
 }
 
 bool SqliteStore::SetGems(long long id, long long gems) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement update(connection->db, "UPDATE users SET gems = ? WHERE id = ?");
+    Statement update = connection->Prepare("UPDATE users SET gems = ? WHERE id = ?");
     update.Bind(1, gems).Bind(2, id).Step();
     return update.Changes() == 1;
 }
 
 bool SqliteStore::SetConsent(long long id, const std::string& code, bool consent) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement update(connection->db, "UPDATE users SET consent = ? WHERE id = ? AND code_hash = ?");
+    Statement update = connection->Prepare("UPDATE users SET consent = ? WHERE id = ? AND code_hash = ?");
     update.Bind(1, consent ? 1LL : 0LL).Bind(2, id).BindBlob(3, PrivateCode::Hash(code)).Step();
     return update.Changes() == 1;
 }
 
 bool SqliteStore::Touch(long long id) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement update(connection->db, "UPDATE users SET last_connection = ? WHERE id = ?");
+    Statement update = connection->Prepare("UPDATE users SET last_connection = ? WHERE id = ?");
     update.Bind(1, PrivateCode::NowSeconds()).Bind(2, id).Step();
     return update.Changes() == 1;
 }
 
 bool SqliteStore::Delete(long long id, const std::string& code) {
+    std::lock_guard writing(_writer);
     auto connection = _pool->Borrow();
-    Statement remove(connection->db, "DELETE FROM users WHERE id = ? AND code_hash = ?");
+    Statement remove = connection->Prepare("DELETE FROM users WHERE id = ? AND code_hash = ?");
     remove.Bind(1, id).BindBlob(2, PrivateCode::Hash(code)).Step();
     return remove.Changes() == 1;
 }

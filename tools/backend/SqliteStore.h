@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "BackendStore.h"
@@ -33,6 +34,9 @@ public:
 
 private:
     std::unique_ptr<ConnectionPool<Connection>> _pool;
+    // SQLite takes one writer at a time: this process's writers queue here instead of in the
+    // busy handler's sleeps, which made a write wait tens of milliseconds under load.
+    std::mutex _writer;
 };
 
 }  // namespace backend

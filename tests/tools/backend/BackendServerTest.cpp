@@ -599,6 +599,13 @@ TEST_F(BackendServerTest, CommandLineAsUsersExpectIt) {
         {{"--port", " 80"}, 2, "", "not \" 80\""},
         {{"--web-root", "/nonexistent-web-root"}, 1, "", "no folder /nonexistent-web-root"},
         {{"--allow-origin"}, 2, "", "missing value after --allow-origin"},
+        {{"--threads", "0"}, 2, "", "--threads takes a number from 1 to 256, not \"0\""},
+        {{"--max-per-address", "many"}, 2, "", "--max-per-address takes a number"},
+        {{"--read-db", "postgresql://x/y"}, 2, "", "--read-db needs --db postgresql://"},
+        {{"--db", "postgresql://nobody@127.0.0.1:1/none?connect_timeout=2"},
+         1,
+         "",
+         "cannot connect to PostgreSQL"},
         {{"--port", taken}, 1, "", "address in use"},
     };
     for (const Case& c : cases) {
