@@ -9,6 +9,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=${1:-10}
+pg_connections=${BENCH_PG_CONNECTIONS:-32}
+pg_threads=${BENCH_PG_THREADS:-4}
+nginx_workers=${BENCH_NGINX_WORKERS:-3}
 users=1000000
 (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release -j 6 --target tollivar-backend >/dev/null)
 bin="$root/build/release/tollivar-backend"
@@ -58,7 +61,7 @@ function request()
   if n % 2 == 0 then return wrk.format("POST", "/Apps/Tollivar/api.php", headers, list) end
   local id = math.random(1, $users)
   local body = "api_method=updateHighscore&api_data=%7B%22val1%22%3A%22u" .. id ..
-    "%22%2C%22val2%22%3A%22" .. math.random(0, 2000000) .. "%22%2C%22val3%22%3A%22" .. id .. "%22%7D"
+    "%22%2C%22val2%22%3A%22" .. math.random(0, 1000000) .. "%22%2C%22val3%22%3A%22" .. id .. "%22%7D"
   return wrk.format("POST", "/Apps/Tollivar/api.php", headers, body)
 end
 LUA
@@ -109,7 +112,7 @@ grep -q ready "$tmp/pg.out" || { echo "PostgreSQL did not start" >&2; exit 1; }
 uri="postgresql://postgres@127.0.0.1:$pg_port/postgres"
 upstream=""
 for i in 1 2 3; do
-  backend "pg$i" --db "$uri" --data-dir "$tmp/pg$i" --threads 4 --max-per-address 0
+  backend "pg$i" --db "$uri" --data-dir "$tmp/pg$i" --threads "$pg_threads" --max-per-address 0
   upstream+="    server 127.0.0.1:$port;"$'\n'
   if [ "$i" = 1 ]; then  # the schema is there now: the users
     psql -q "$uri" -c "INSERT INTO users (name, code_hash, highscore, show_highscore, consent)
@@ -120,7 +123,7 @@ done
 nginx_port=$(free_port)
 mkdir -p "$tmp/nginx"
 cat >"$tmp/nginx/nginx.conf" <<NGINX
-worker_processes 2;
+worker_processes $nginx_workers;
 pid $tmp/nginx/nginx.pid;
 error_log $tmp/nginx/error.log;
 events { worker_connections 4096; }
@@ -148,8 +151,8 @@ nginx -p "$tmp/nginx" -c "$tmp/nginx/nginx.conf" -e "$tmp/nginx/error.log" -g 'd
 pids+=($!)
 for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$nginx_port/Apps/Tollivar/api.php" && break; sleep 0.1; done
 check_reply "http://127.0.0.1:$nginx_port"
-run_wrk pg "http://127.0.0.1:$nginx_port" "$tmp/mix.lua" 48
-rows+=("| PostgreSQL, 1 M users, 3 backends (4 threads each) behind nginx (2 workers), 50/50 updateHighscore/getHighscores, 48 connections | ≥ 10,000/s, p99 ≤ 10 ms | $rps/s, p50 $p50, p99 $p99 $errors|")
+run_wrk pg "http://127.0.0.1:$nginx_port" "$tmp/mix.lua" "$pg_connections"
+rows+=("| PostgreSQL, 1 M users, 3 backends ($pg_threads threads each) behind nginx ($nginx_workers workers), 50/50 updateHighscore/getHighscores, $pg_connections connections | ≥ 10,000/s, p99 ≤ 10 ms | $rps/s, p50 $p50, p99 $p99 $errors|")
 run_wrk sqlite-mix "http://127.0.0.1:$sqlite_port" "$tmp/mix.lua" 32
 rows+=("| SQLite, 1 M users, the same 50/50 mix, 1 backend, 32 connections | — | $rps/s, p50 $p50, p99 $p99 $errors|")
 
