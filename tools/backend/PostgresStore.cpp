@@ -120,10 +120,15 @@ struct PostgresStore::Connection {
 
 namespace {
 
-// Runs a prepared statement on a borrowed connection; a connection that broke is not returned.
+// Whether a statement cut off by a broken connection may simply run again: a read or a "set to"
+// gives the same answer twice; a registration or a deletion that did run would not.
+enum class Repeat { No, OnBrokenConnection };
+
+// Runs a prepared statement on a borrowed connection; a connection that broke (the server
+// restarted, a proxy dropped it) is not returned to the pool.
 template <typename Pool>
-Result Run(Pool& pool, const char* name, std::initializer_list<Param> params, ExecStatusType expected) {
-    auto lease = pool.Borrow();
+Result Run(Pool& pool, const char* name, std::initializer_list<Param> params, ExecStatusType expected,
+           Repeat repeat = Repeat::OnBrokenConnection) {
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
@@ -132,14 +137,17 @@ Result Run(Pool& pool, const char* name, std::initializer_list<Param> params, Ex
         lengths.push_back(static_cast<int>(param.value.size()));
         formats.push_back(param.binary ? 1 : 0);
     }
-    Result result(PQexecPrepared(lease->connection, name, static_cast<int>(values.size()), values.data(),
-                                 lengths.data(), formats.data(), 0));
-    if (PQresultStatus(result.get()) != expected) {
+    for (int attempt = 0;; ++attempt) {
+        auto lease = pool.Borrow();
+        Result result(PQexecPrepared(lease->connection, name, static_cast<int>(values.size()), values.data(),
+                                     lengths.data(), formats.data(), 0));
+        if (PQresultStatus(result.get()) == expected) return result;
         std::string why = Message(lease->connection);
-        if (PQstatus(lease->connection) != CONNECTION_OK) lease.Discard();
-        throw std::runtime_error(std::string("SQL ") + name + " failed: " + why);
+        const bool broken = PQstatus(lease->connection) != CONNECTION_OK;
+        if (broken) lease.Discard();
+        if (!broken || repeat == Repeat::No || attempt > 0)
+            throw std::runtime_error(std::string("SQL ") + name + " failed: " + why);
     }
-    return result;
 }
 
 bool OneRowChanged(const Result& result) {
@@ -176,7 +184,7 @@ std::optional<std::string> PostgresStore::InsertUser(const std::string& name) {
     std::string code = PrivateCode::New();
     Result result = Run(*_write, "insert_user",
                         {Text(name), Bytes(PrivateCode::Hash(code)), Number(PrivateCode::NowSeconds())},
-                        PGRES_COMMAND_OK);
+                        PGRES_COMMAND_OK, Repeat::No);
     if (!OneRowChanged(result)) return std::nullopt;
     return code;
 }
@@ -226,8 +234,8 @@ bool PostgresStore::Touch(long long id) {
 }
 
 bool PostgresStore::Delete(long long id, const std::string& code) {
-    return OneRowChanged(
-        Run(*_write, "delete_user", {Number(id), Bytes(PrivateCode::Hash(code))}, PGRES_COMMAND_OK));
+    return OneRowChanged(Run(*_write, "delete_user", {Number(id), Bytes(PrivateCode::Hash(code))},
+                             PGRES_COMMAND_OK, Repeat::No));
 }
 
 }  // namespace backend

@@ -182,7 +182,35 @@ TEST_P(BackendStoreTest, TheListIsReadOffItsIndex) {
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << "the list sorts: " << steps;
 }
 
+// The server ends every connection of the pool (a restart, a failover): reads and updates go on
+// over new ones; a registration cut off is not repeated, since it may have run.
+class PostgresStoreTest : public BackendStoreTest {};
+
+TEST_P(PostgresStoreTest, ConnectionsTheServerEndsAreReplaced) {
+    ASSERT_TRUE(store->InsertUser("kept"));
+    const long long id = *store->FindId("kept");
+    const std::string ended = Query(
+        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = "
+        "'tollivar-backend' AND pid <> pg_backend_pid()");
+    ASSERT_NE(ended, "0") << ended;
+    EXPECT_EQ(store->FindId("kept"), id);
+    EXPECT_TRUE(store->SetHighscore(id, "kept", 5));
+    EXPECT_EQ(store->Highscores(10).size(), 1u);
+    Query(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'tollivar-backend'");
+    // The broken connection fails this one registration and is dropped; the next one is fresh.
+    bool registered = false;
+    try {
+        registered = store->InsertUser("after").has_value();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(registered || store->InsertUser("after"));
+    EXPECT_TRUE(store->FindId("after"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, BackendStoreTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresStoreTest, ::testing::Values("postgres"),
                          [](const auto& info) { return info.param; });
 
 // A database file of the version before the index opens, keeps its users and gains the index.
