@@ -33,6 +33,8 @@ std::optional<Values> ReadValues(const std::string& apiData) {
         if (it == json.end()) continue;
         if (!it->is_string()) return std::nullopt;
         *out = it->get<std::string>();
+        // No store keeps a NUL inside a text the same way, so no name may hold one.
+        if (out->find('\0') != std::string::npos) return std::nullopt;
     }
     return values;
 }

@@ -2,23 +2,36 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace backend {
 
 struct BackendOptions {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: any free port
+    // The database: a SQLite file, or a postgresql:// URI shared by several backends.
     std::string dbPath;
+    // A PostgreSQL replica for the reads that may lag (the list, a name's id, its show flag).
+    std::string readDb;
     // Promotion descriptors (CrossPromoGoogleN.txt, CrossPromoAppleN.txt) and images/ below it;
-    // empty: no promotions.
+    // empty: no promotions. Several instances read one folder.
     std::string promoDir;
     // Both set: https; otherwise plain http.
     std::string certFile;
     std::string keyFile;
+    // Pages of these origins may call the backend from a browser (CORS).
+    std::vector<std::string> allowOrigins;
+    // The web build's files, served below "/"; empty: none.
+    std::string webRoot;
+    // Threads that serve requests, and database connections of this process.
+    int threads = 4;
+    int requestTimeoutMs = 5000;
+    int idleTimeoutMs = 15000;
+    int maxPerAddress = 256;  // 0: no limit (a proxy in front is one address)
 };
 
 // The local backend of the game: its API, app-id and ad-counter endpoints and the promotion files,
-// served on a thread of its own until Stop.
+// served on threads of its own until Stop.
 class BackendServer {
 public:
     static constexpr const char* kAppRoot = "/Apps/Tollivar";

@@ -1,220 +1,25 @@
 #include "BackendStore.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <stdexcept>
+
+#include "PostgresStore.h"
+#include "SqliteStore.h"
 
 namespace backend {
 
-namespace {
+bool BackendStore::IsPostgres(const std::string& db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
 
-constexpr const char* kSchema = R"(
-CREATE TABLE IF NOT EXISTS users (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    name TEXT NOT NULL UNIQUE,
-    code_hash BLOB NOT NULL,
-    highscore INTEGER NOT NULL DEFAULT 0,
-    show_highscore INTEGER NOT NULL DEFAULT 1,
-    gems INTEGER NOT NULL DEFAULT 0,
-    consent INTEGER NOT NULL DEFAULT 1,
-    last_connection INTEGER NOT NULL DEFAULT 0
-);)";
-
-constexpr size_t kCodeBytes = 16;
-
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : _db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(std::string("SQL prepare failed: ") + sqlite3_errmsg(db));
-        }
+std::unique_ptr<BackendStore> BackendStore::Open(const Location& location) {
+    if (IsPostgres(location.db)) {
+        if (!location.readDb.empty() && !IsPostgres(location.readDb))
+            throw std::runtime_error("the read database of a PostgreSQL store is a postgresql:// URI too");
+        return std::make_unique<PostgresStore>(location.db, location.readDb, location.connections);
     }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int index, long long value) {
-        sqlite3_bind_int64(_stmt, index, value);
-        return *this;
-    }
-    Statement& BindBlob(int index, const std::string& bytes) {
-        sqlite3_bind_blob(_stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // True while a row is available.
-    bool Step() {
-        int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("SQL step failed: ") + sqlite3_errmsg(_db));
-    }
-    long long Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-    std::string Text(int column) const {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(_stmt, column)))
-                    : std::string();
-    }
-    // Rows changed by the statement that just ran.
-    int Changes() const { return sqlite3_changes(_db); }
-
-private:
-    sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
-};
-
-std::string CodeHash(const std::string& code) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(code.data(), code.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 failed");
-    }
-    return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
-std::string NewCode() {
-    unsigned char bytes[kCodeBytes];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes for a private code");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string code;
-    for (unsigned char b : bytes) {
-        code += kHex[b >> 4];
-        code += kHex[b & 0x0F];
-    }
-    return code;
-}
-
-long long NowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// Created by us with mode 0600 before SQLite opens it, so its journal files get the same mode.
-void CreatePrivateFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0) {
-        fchmod(fd, S_IRUSR | S_IWUSR);
-        ::close(fd);
-    }
-}
-
-void Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "unknown error";
-        sqlite3_free(message);
-        throw std::runtime_error("SQL failed: " + text);
-    }
-}
-
-}  // namespace
-
-BackendStore::BackendStore(const std::string& path) {
-    CreatePrivateFile(path);
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
-        std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        throw std::runtime_error("cannot open database " + path + ": " + message);
-    }
-    try {
-        sqlite3_busy_timeout(_db, 2000);
-        Exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-        Exec(_db, kSchema);
-    } catch (...) {
-        sqlite3_close(_db);
-        throw;
-    }
-}
-
-BackendStore::~BackendStore() {
-    sqlite3_close(_db);
-}
-
-std::optional<std::string> BackendStore::InsertUser(const std::string& name) {
-    std::lock_guard lock(_mutex);
-    std::string code = NewCode();
-    Statement insert(_db, "INSERT OR IGNORE INTO users (name, code_hash, last_connection) VALUES (?, ?, ?)");
-    insert.Bind(1, name).BindBlob(2, CodeHash(code)).Bind(3, NowSeconds()).Step();
-    if (insert.Changes() != 1) return std::nullopt;
-    return code;
-}
-
-std::optional<long long> BackendStore::FindId(const std::string& name) {
-    std::lock_guard lock(_mutex);
-    Statement select(_db, "SELECT id FROM users WHERE name = ?");
-    if (!select.Bind(1, name).Step()) return std::nullopt;
-    return select.Int(0);
-}
-
-std::optional<int> BackendStore::ShowHighscore(const std::string& name) {
-    std::lock_guard lock(_mutex);
-    Statement select(_db, "SELECT show_highscore FROM users WHERE name = ?");
-    if (!select.Bind(1, name).Step()) return std::nullopt;
-    return static_cast<int>(select.Int(0));
-}
-
-std::vector<BackendStore::Score> BackendStore::Highscores(int limit) {
-    std::lock_guard lock(_mutex);
-    Statement select(_db,
-                     "SELECT name, highscore FROM users WHERE show_highscore = 1 AND consent = 1 "
-                     "ORDER BY highscore DESC, id ASC LIMIT ?");
-    select.Bind(1, static_cast<long long>(limit));
-    std::vector<Score> scores;
-    while (select.Step()) scores.push_back({select.Text(0), select.Int(1)});
-    return scores;
-}
-
-bool BackendStore::SetHighscore(long long id, const std::string& name, long long score) {
-    std::lock_guard lock(_mutex);
-    Statement update(_db, "UPDATE users SET highscore = ? WHERE id = ? AND name = ?");
-    update.Bind(1, score).Bind(2, id).Bind(3, name).Step();
-    return update.Changes() == 1;
-}
-
-bool BackendStore::SetShowHighscore(long long id, bool show) {
-    std::lock_guard lock(_mutex);
-    Statement update(_db, "UPDATE users SET show_highscore = ? WHERE id = ?");
-    update.Bind(1, show ? 1LL : 0LL).Bind(2, id).Step();
-    return update.Changes() == 1;
-}
-
-bool BackendStore::SetGems(long long id, long long gems) {
-    std::lock_guard lock(_mutex);
-    Statement update(_db, "UPDATE users SET gems = ? WHERE id = ?");
-    update.Bind(1, gems).Bind(2, id).Step();
-    return update.Changes() == 1;
-}
-
-bool BackendStore::SetConsent(long long id, const std::string& code, bool consent) {
-    std::lock_guard lock(_mutex);
-    Statement update(_db, "UPDATE users SET consent = ? WHERE id = ? AND code_hash = ?");
-    update.Bind(1, consent ? 1LL : 0LL).Bind(2, id).BindBlob(3, CodeHash(code)).Step();
-    return update.Changes() == 1;
-}
-
-bool BackendStore::Touch(long long id) {
-    std::lock_guard lock(_mutex);
-    Statement update(_db, "UPDATE users SET last_connection = ? WHERE id = ?");
-    update.Bind(1, NowSeconds()).Bind(2, id).Step();
-    return update.Changes() == 1;
-}
-
-bool BackendStore::Delete(long long id, const std::string& code) {
-    std::lock_guard lock(_mutex);
-    Statement remove(_db, "DELETE FROM users WHERE id = ? AND code_hash = ?");
-    remove.Bind(1, id).BindBlob(2, CodeHash(code)).Step();
-    return remove.Changes() == 1;
+    // SQLite's readers never wait for its writer, so a replica would gain nothing.
+    if (!location.readDb.empty()) throw std::runtime_error("a read database needs a PostgreSQL store");
+    return std::make_unique<SqliteStore>(location.db, location.connections);
 }
 
 }  // namespace backend

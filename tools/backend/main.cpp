@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "BackendServer.h"
+#include "BackendStore.h"
 #include "SamplePromo.h"
 #include "platform/base/DataDir.h"
 
@@ -20,16 +21,25 @@ constexpr const char* kDefaultHost = "127.0.0.1";
 constexpr int kDefaultPort = 8765;
 
 const char* kUsage =
-    "usage: tollivar-backend [--host ADDR] [--port N] [--data-dir DIR] [--db FILE] [--promo-dir DIR]\n"
-    "                        [--cert FILE --key FILE] [--help] [--version]\n"
+    "usage: tollivar-backend [--host ADDR] [--port N] [--data-dir DIR] [--db FILE|URI] [--read-db URI]\n"
+    "                        [--promo-dir DIR] [--cert FILE --key FILE] [--allow-origin ORIGIN]...\n"
+    "                        [--web-root DIR] [--threads N] [--max-per-address N] [--help] [--version]\n"
     "  --host ADDR      address to listen on (default 127.0.0.1)\n"
     "  --port N         port to listen on, 0 for any free one (default 8765); the first line on\n"
     "                   stdout is always \"listening on PORT\"\n"
     "  --data-dir DIR   folder of the database and the sample promotions (default: the folder of\n"
     "                   --db, else $XDG_DATA_HOME/tollivar/backend, else ~/.local/share/tollivar/backend)\n"
-    "  --db FILE        the database (default DATA-DIR/backend.db)\n"
+    "  --db FILE|URI    the database: a SQLite file (default DATA-DIR/backend.db), or a\n"
+    "                   postgresql://USER@HOST:PORT/NAME URI that several backends share\n"
+    "  --read-db URI    a PostgreSQL replica for the highscore list and the name look-ups\n"
     "  --promo-dir DIR  promotions to serve (default: sample promotions written to DATA-DIR/promo)\n"
     "  --cert, --key    serve https with this certificate and private key (both PEM files)\n"
+    "  --allow-origin ORIGIN  let pages of this origin (scheme://host[:port]) call the backend from\n"
+    "                   a browser; may be given more than once\n"
+    "  --web-root DIR   also serve the files of this folder (the web build) below /\n"
+    "  --threads N      threads that answer requests, and database connections (default 4)\n"
+    "  --max-per-address N  connections one client address may hold at once, 0 for no limit\n"
+    "                   (default 256; give 0 behind a proxy on this machine)\n"
     "Exit status: 0 after a stop signal, 1 when it cannot start, 2 for a wrong command line.\n";
 
 int Fail(const std::string& message) {
@@ -42,8 +52,8 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-// The whole word as a port number, else nothing.
-bool ParsePort(std::string_view text, int& port) {
+// The whole word as a number from 0 to 65535 (a port, a count), else nothing.
+bool ParseNumber(std::string_view text, int& port) {
     if (text.empty() || text.size() > 5) return false;
     int value = 0;
     for (char c : text) {
@@ -62,11 +72,22 @@ int main(int argc, char** argv) {
     options.host = kDefaultHost;
     std::string port = std::to_string(kDefaultPort);
     std::string dataDirOption;
+    std::string origin;
+    std::string threads = "4";
+    std::string perAddress = "256";
     const std::pair<std::string_view, std::string*> valueOptions[] = {
-        {"--host", &options.host},          {"--port", &port},
-        {"--data-dir", &dataDirOption},     {"--db", &options.dbPath},
-        {"--promo-dir", &options.promoDir}, {"--cert", &options.certFile},
+        {"--host", &options.host},
+        {"--port", &port},
+        {"--data-dir", &dataDirOption},
+        {"--db", &options.dbPath},
+        {"--promo-dir", &options.promoDir},
+        {"--cert", &options.certFile},
         {"--key", &options.keyFile},
+        {"--allow-origin", &origin},
+        {"--web-root", &options.webRoot},
+        {"--read-db", &options.readDb},
+        {"--threads", &threads},
+        {"--max-per-address", &perAddress},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -86,13 +107,20 @@ int main(int argc, char** argv) {
                                                       : "unexpected argument " + flag);
         if (i + 1 >= argc) return UsageError("missing value after " + flag);
         *value = argv[++i];
+        if (value == &origin) options.allowOrigins.push_back(origin);
     }
-    if (!ParsePort(port, options.port))
+    if (!ParseNumber(port, options.port))
         return UsageError("--port takes a number from 0 to 65535, not \"" + port + "\"");
+    if (!ParseNumber(threads, options.threads) || options.threads < 1 || options.threads > 256)
+        return UsageError("--threads takes a number from 1 to 256, not \"" + threads + "\"");
+    if (!ParseNumber(perAddress, options.maxPerAddress))
+        return UsageError("--max-per-address takes a number from 0 to 65535, not \"" + perAddress + "\"");
+    const bool postgres = backend::BackendStore::IsPostgres(options.dbPath);
+    if (!options.readDb.empty() && !postgres) return UsageError("--read-db needs --db postgresql://...");
     std::filesystem::path dataDir = dataDirOption;
 
     // Files of one run stay together: beside the database when only that is given.
-    if (dataDir.empty() && !options.dbPath.empty()) {
+    if (dataDir.empty() && !options.dbPath.empty() && !postgres) {
         dataDir = std::filesystem::path(options.dbPath).parent_path();
         if (dataDir.empty()) dataDir = ".";
     }
@@ -108,6 +136,8 @@ int main(int argc, char** argv) {
     } else if (!std::filesystem::is_directory(options.promoDir, error)) {
         return Fail("no folder " + options.promoDir);
     }
+    if (!options.webRoot.empty() && !std::filesystem::is_directory(options.webRoot, error))
+        return Fail("no folder " + options.webRoot);
 
     // A peer that goes away mid-reply must not end the process; termination signals are taken by
     // sigwait below, so every server thread is started with them blocked.
@@ -124,7 +154,7 @@ int main(int argc, char** argv) {
     std::printf("listening on %d\n", server.port());
     std::fflush(stdout);
     std::fprintf(stderr, "tollivar-backend: %s, database %s\n", server.baseUrl().c_str(),
-                 options.dbPath.c_str());
+                 postgres ? "on PostgreSQL" : options.dbPath.c_str());
 
     int received = 0;
     sigwait(&stopSignals, &received);
