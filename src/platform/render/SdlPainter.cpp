@@ -7,15 +7,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/render/SpanFill.h"
+
 namespace engine {
 
 namespace {
 
 constexpr std::size_t MaxCachedLines = 512;
 
-SDL_Color ToSdl(const Color& c) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+SDL_Color ToSdl(const Color& color) {
+    const ColorBytes c = ToBytes(color);
+    return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -50,7 +52,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath)
 SdlPainter::~SdlPainter() {
     for (auto& [key, cached] : _lines)
         if (cached.line.texture) SDL_DestroyTexture(cached.line.texture);
-    for (auto& [key, texture] : _pictures) SDL_DestroyTexture(texture);
+    for (auto& [key, picture] : _pictures) SDL_DestroyTexture(picture.texture);
     _fonts.clear();
     TTF_Quit();
 }
@@ -129,6 +131,7 @@ void SdlPainter::Clear(const Color& color) {
     SDL_RenderSetViewport(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
+    _targetWidth = w, _targetHeight = h;
     const bool letterboxed =
         _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
     // The bars black, the canvas in the colour; one clear when the canvas fills the target.
@@ -159,23 +162,76 @@ void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color
     if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
+void SdlPainter::FillTargetRect(const SDL_FRect& r, const SDL_Color& c) {
+    Flush();
+    // The pixels whose centres lie inside, as the triangles of the same box would cover.
+    const int x0 = static_cast<int>(std::ceil(r.x - 0.5f)), y0 = static_cast<int>(std::ceil(r.y - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w - 0.5f)),
+              y1 = static_cast<int>(std::ceil(r.y + r.h - 0.5f));
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_renderer, &area);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlPainter::FillPolygon(const std::vector<PaintPoint>& points, const Color& color) {
-    if (points.size() < 3) return;
+    const int n = static_cast<int>(points.size());
+    if (n < 3) return;
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
+    const float s = _viewport.scale;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    int top = 0;
+    for (int i = 0; i < n; ++i) {
+        const PaintPoint& p = points[static_cast<std::size_t>(i)];
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        if (p.y < y0) y0 = p.y, top = i;
+        y1 = std::max(y1, p.y);
+    }
+    const float vx = static_cast<float>(_viewport.x), vy = static_cast<float>(_viewport.y);
+    // Shapes off the target cost the renderer their setup all the same.
+    if (_targetWidth > 0 && (vx + x1 * s <= 0.f || vy + y1 * s <= 0.f || vx + x0 * s >= _targetWidth ||
+                             vy + y0 * s >= _targetHeight))
+        return;
+    // An axis-aligned box is one rect fill, not two triangles that each walk the whole box.
+    if (n == 4) {
+        const PaintPoint &a = points[0], &b = points[1], &p = points[2], &d = points[3];
+        const bool box = (a.y == b.y && b.x == p.x && p.y == d.y && d.x == a.x) ||
+                         (a.x == b.x && b.y == p.y && p.x == d.x && d.y == a.y);
+        if (box) {
+            FillTargetRect({vx + x0 * s, vy + y0 * s, (x1 - x0) * s, (y1 - y0) * s}, c);
+            return;
+        }
+    }
     // Shapes in a row go to the renderer as one batch, opaque ones without blending: the software
     // renderer pays per call and per blended pixel.
     const bool opaque = c.a == 255;
     if (!_batchVertices.empty() && opaque != _batchOpaque) Flush();
     _batchOpaque = opaque;
-    const float s = _viewport.scale;
     const int first = static_cast<int>(_batchVertices.size());
     for (const auto& p : points)
-        _batchVertices.push_back(SDL_Vertex{{_viewport.x + p.x * s, _viewport.y + p.y * s}, c, {0.f, 0.f}});
-    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
-        _batchIndices.push_back(first);
+        _batchVertices.push_back(SDL_Vertex{{vx + p.x * s, vy + p.y * s}, c, {0.f, 0.f}});
+    // A strip zigzagging down from the top point: the renderer walks each triangle's bounding
+    // box, and a fan from one point makes long thin triangles with large boxes.
+    int lo = (top + 1) % n, hi = (top + n - 1) % n;
+    auto triangle = [&](int i, int j, int k) {
         _batchIndices.push_back(first + i);
-        _batchIndices.push_back(first + i + 1);
+        _batchIndices.push_back(first + j);
+        _batchIndices.push_back(first + k);
+    };
+    triangle(top, lo, hi);
+    for (int k = 3; k < n; ++k) {
+        if (k % 2) {
+            const int next = (lo + 1) % n;
+            triangle(lo, next, hi);
+            lo = next;
+        } else {
+            const int next = (hi + n - 1) % n;
+            triangle(lo, next, hi);
+            hi = next;
+        }
     }
 }
 
@@ -218,27 +274,55 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     }
 }
 
+void SdlPainter::CopyPicture(SDL_Texture* texture, int width, int height, float x, float y, float w,
+                             float h) {
+    Flush();
+    const float s = _viewport.scale;
+    const float dx = _viewport.x + x * s, dy = _viewport.y + y * s;
+    // At its own size a picture is copied pixel for pixel, at whole pixels.
+    if (std::abs(w * s - static_cast<float>(width)) < 0.01f &&
+        std::abs(h * s - static_cast<float>(height)) < 0.01f) {
+        const SDL_Rect dst{static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), width,
+                           height};
+        SDL_RenderCopy(_renderer, texture, nullptr, &dst);
+        return;
+    }
+    const SDL_FRect dst{dx, dy, w * s, h * s};
+    SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+}
+
+bool SdlPainter::DrawKept(const std::string& key, float x, float y, float w, float h) {
+    auto it = _pictures.find(key);
+    if (it == _pictures.end()) return false;
+    _pictureLru.splice(_pictureLru.begin(), _pictureLru, it->second.position);
+    CopyPicture(it->second.texture, it->second.width, it->second.height, x, y, w, h);
+    return true;
+}
+
 void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                              float h) {
     if (image.width <= 0 || image.height <= 0) return;
-    Flush();
-    auto it = _pictures.find(key);
-    if (it == _pictures.end()) {
-        // A few pictures at most (the promotion's); an unbounded set would be a leak.
-        if (_pictures.size() >= 8) {
-            for (auto& [k, texture] : _pictures) SDL_DestroyTexture(texture);
-            _pictures.clear();
-        }
-        SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888,
-                                                 SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-        if (!texture) return;
-        SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        it = _pictures.emplace(key, texture).first;
+    if (DrawKept(key, x, y, w, h)) return;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                             image.width, image.height);
+    if (!texture) return;
+    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    // Within the budget, the least recently drawn go first.
+    while (!_pictureLru.empty() && _pictureBytes + bytes > MaxPictureBytes) {
+        auto oldest = _pictures.find(*_pictureLru.back());
+        _pictureBytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+        SDL_DestroyTexture(oldest->second.texture);
+        _pictureLru.pop_back();
+        _pictures.erase(oldest);
+        ++_picturesDropped;
     }
-    const float s = _viewport.scale;
-    const SDL_FRect dst{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
-    SDL_RenderCopyF(_renderer, it->second, nullptr, &dst);
+    auto placed = _pictures.emplace(key, Picture{texture, image.width, image.height, {}}).first;
+    _pictureLru.push_front(&placed->first);
+    placed->second.position = _pictureLru.begin();
+    _pictureBytes += bytes;
+    CopyPicture(texture, image.width, image.height, x, y, w, h);
 }
 
 float SdlPainter::TextWidth(const std::string& text, float size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace engine {
 
@@ -37,6 +40,18 @@ public:
                      float h) override;
     float TextWidth(const std::string& text, float size) override;
     void Flush() override;
+    bool KeepsPictures() const override { return true; }
+    bool DrawKept(const std::string& key, float x, float y, float w, float h) override;
+    float PixelScale() const override { return _viewport.scale > 0.f ? _viewport.scale : 1.f; }
+
+    // The pictures kept (textures), least recently used dropped first beyond the byte budget.
+    struct KeptCounters {
+        std::size_t pictures = 0;
+        std::size_t bytes = 0;
+        std::uint64_t dropped = 0;
+    };
+    KeptCounters keptCounters() const { return {_pictures.size(), _pictureBytes, _picturesDropped}; }
+    static constexpr std::size_t MaxPictureBytes = 64u << 20;
 
 private:
     struct Line {
@@ -49,6 +64,9 @@ private:
     const Line& Render(const std::string& line, int pixelSize);
     // A text broken into the lines it takes in a box of that width; measured once, then cached.
     const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
+    void CopyPicture(SDL_Texture* texture, int width, int height, float x, float y, float w, float h);
+    // Fills an axis-aligned box in target pixels, without blending when it is opaque.
+    void FillTargetRect(const SDL_FRect& r, const SDL_Color& c);
 
     SDL_Renderer* _renderer;
     std::string _fontPath;
@@ -61,7 +79,18 @@ private:
         std::list<std::string>::iterator position;
     };
     std::unordered_map<std::string, Cached> _lines;
-    std::unordered_map<std::string, SDL_Texture*> _pictures;
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::list<const std::string*>::iterator position;
+    };
+    std::unordered_map<std::string, Picture> _pictures;
+    std::list<const std::string*> _pictureLru;  // most recently used first
+    std::size_t _pictureBytes = 0;
+    std::uint64_t _picturesDropped = 0;
+    int _targetWidth = 0;
+    int _targetHeight = 0;
     std::unordered_map<std::string, std::vector<std::string>> _wrapped;
     // Shapes not yet handed to the renderer, all opaque or all not.
     std::vector<SDL_Vertex> _batchVertices;
