@@ -21,9 +21,11 @@ struct Offscreen {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     std::unique_ptr<engine::SdlPainter> painter;
-    Offscreen() {
+    // straight: kept pictures composited into the surface's pixels, not copied as textures.
+    explicit Offscreen(bool straight = true) {
         painter = std::make_unique<engine::SdlPainter>(renderer, kFont);
         painter->SetViewport(engine::Canvas::Fit(1280, 720));
+        if (straight) painter->SetSoftwareTarget(surface);
     }
     ~Offscreen() {
         painter.reset();
@@ -67,16 +69,19 @@ Difference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 }
 
 // Figures (enemies round the player, mid-swing) and unrotated scenery (hills, translucent clouds)
-// drawn from kept pictures match the frame drawn shape by shape, up to pixels along the edges.
+// drawn from kept pictures match the frame drawn shape by shape, up to pixels along the edges,
+// whether the pictures are textures or composited straight into the target.
 TEST(SdlPainter, CachedPicturesLookAsTheShapesDrawnOneByOne) {
-    for (const char* scene : {"ArcEndlessSkeletons", "Level6Zombies", "Level9Wolves"}) {
-        SCOPED_TRACE(scene);
+    for (const auto& [scene, straight] :
+         {std::pair{"ArcEndlessSkeletons", true}, std::pair{"Level6Zombies", true},
+          std::pair{"Level9Wolves", true}, std::pair{"Level9Wolves", false}}) {
+        SCOPED_TRACE(std::string(scene) + (straight ? " into the surface" : " as textures"));
         auto rt = testing_support::MakeRuntime(testing_support::GameContent());
         for (int kind = 0; kind < 4; ++kind) rt->Prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
         rt->LoadScene(scene);
         rt->FlushSceneLoad();
         for (int i = 0; i < 40; ++i) rt->Step(1.f / 60.f);
-        Offscreen target;
+        Offscreen target(straight);
         engine::SceneDrawer drawer(*target.painter);
         drawer.Draw(*rt, nullptr, {});  // first sight: shapes one by one
         const auto direct = target.Pixels();
@@ -122,23 +127,29 @@ TEST(SdlPainter, SpanFillKeepsStraightAlpha) {
 // Kept pictures stay within the painter's byte budget, dropping the least recently drawn; a
 // dropped one is drawn again from its image when asked.
 TEST(SdlPainter, KeptPicturesStayWithinTheirBudget) {
-    Offscreen target;
-    engine::RgbaImage image;
-    image.width = image.height = 512;  // 1 MiB each
-    image.pixels.assign(512 * 512 * 4, 200);
-    const std::size_t fits = engine::SdlPainter::MaxPictureBytes / (512 * 512 * 4);
-    for (std::size_t i = 0; i < fits + 5; ++i) {
-        target.painter->DrawPicture("p" + std::to_string(i), image, 0.f, 0.f, 512.f, 512.f);
-        if (i + 1 == fits) {
-            EXPECT_TRUE(target.painter->DrawKept("p0", 0.f, 0.f, 512.f, 512.f));
+    for (bool straight : {true, false}) {
+        SCOPED_TRACE(straight ? "into the surface" : "as textures");
+        Offscreen target(straight);
+        engine::RgbaImage image;
+        image.width = image.height = 512;
+        image.pixels.assign(512 * 512 * 4, 200);
+        target.painter->DrawPicture("p0", image, 0.f, 0.f, 512.f, 512.f);
+        const std::size_t each = target.painter->keptCounters().bytes;
+        ASSERT_GE(each, 512u * 512u * 4u);
+        const std::size_t fits = engine::SdlPainter::MaxPictureBytes / each;
+        for (std::size_t i = 1; i < fits + 5; ++i) {
+            target.painter->DrawPicture("p" + std::to_string(i), image, 0.f, 0.f, 512.f, 512.f);
+            if (i + 1 == fits) {
+                EXPECT_TRUE(target.painter->DrawKept("p0", 0.f, 0.f, 512.f, 512.f));
+            }
         }
+        const auto kept = target.painter->keptCounters();
+        EXPECT_LE(kept.bytes, engine::SdlPainter::MaxPictureBytes);
+        EXPECT_EQ(kept.pictures, fits);
+        EXPECT_EQ(kept.dropped, 5u);
+        EXPECT_TRUE(target.painter->DrawKept("p0", 0.f, 0.f, 512.f, 512.f)) << "drawn recently, so kept";
+        EXPECT_FALSE(target.painter->DrawKept("p1", 0.f, 0.f, 512.f, 512.f)) << "the oldest is dropped";
     }
-    const auto kept = target.painter->keptCounters();
-    EXPECT_LE(kept.bytes, engine::SdlPainter::MaxPictureBytes);
-    EXPECT_EQ(kept.pictures, fits);
-    EXPECT_EQ(kept.dropped, 5u);
-    EXPECT_TRUE(target.painter->DrawKept("p0", 0.f, 0.f, 512.f, 512.f)) << "drawn recently, so kept";
-    EXPECT_FALSE(target.painter->DrawKept("p1", 0.f, 0.f, 512.f, 512.f)) << "the oldest is dropped";
 }
 
 }  // namespace

@@ -356,6 +356,7 @@ bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions
         try {
             engine::SdlPainter painter(renderer, options.fontPath);
             painter.SetViewport(engine::Canvas::Fit(options.width, options.height));
+            painter.SetSoftwareTarget(surface);
             engine::SceneDrawer drawer(painter);
             drawer.Draw(runtime, nullptr, {});
             SDL_RenderPresent(renderer);

@@ -254,17 +254,17 @@ void SceneDrawer::PaintRecorded() {
 bool SceneDrawer::DrawKeptAt(PaintPoint anchor) {
     Caches& c = *_caches;
     auto it = c.boxes.find(c.key);
-    if (it == c.boxes.end() || !it->second.made) return false;
+    if (it == c.boxes.end()) return false;
     const Caches::Box& box = it->second;
     const float ps = _painter.PixelScale();
     const float x = std::round(anchor.x * ps) + static_cast<float>(box.x);
     const float y = std::round(anchor.y * ps) + static_cast<float>(box.y);
-    if (x >= Canvas::Width * ps || y >= Canvas::Height * ps || x + box.w <= 0.f || y + box.h <= 0.f) {
-        ++c.counters.hits;
-        return true;  // off the canvas: nothing to draw
-    }
-    if (!_painter.DrawKept(c.key, x / ps, y / ps, static_cast<float>(box.w) / ps,
-                           static_cast<float>(box.h) / ps))
+    // Off the canvas: nothing to draw, whether kept or not.
+    if (x >= Canvas::Width * ps || y >= Canvas::Height * ps || x + static_cast<float>(box.w) <= 0.f ||
+        y + static_cast<float>(box.h) <= 0.f)
+        return true;
+    if (!box.made || !_painter.DrawKept(c.key, x / ps, y / ps, static_cast<float>(box.w) / ps,
+                                        static_cast<float>(box.h) / ps))
         return false;
     ++c.counters.hits;
     return true;
@@ -272,7 +272,6 @@ bool SceneDrawer::DrawKeptAt(PaintPoint anchor) {
 
 void SceneDrawer::FinishCached(PaintPoint anchor) {
     Caches& c = *_caches;
-    ++c.counters.misses;
     if (c.shapes.empty()) return;
     const float ps = _painter.PixelScale();
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -280,14 +279,15 @@ void SceneDrawer::FinishCached(PaintPoint anchor) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
-    // Off the canvas: nothing to draw, and nothing worth keeping.
-    if (x1 <= 0.f || y1 <= 0.f || x0 >= Canvas::Width || y0 >= Canvas::Height) return;
     Caches::Box box;
     box.x = static_cast<int>(std::floor((x0 - anchor.x) * ps));
     box.y = static_cast<int>(std::floor((y0 - anchor.y) * ps));
     box.w = static_cast<int>(std::ceil((x1 - anchor.x) * ps)) - box.x;
     box.h = static_cast<int>(std::ceil((y1 - anchor.y) * ps)) - box.y;
     auto [it, fresh] = c.boxes.try_emplace(c.key, box);
+    // Off the canvas: nothing to draw; the box is known now, so the shapes are not made again.
+    if (x1 <= 0.f || y1 <= 0.f || x0 >= Canvas::Width || y0 >= Canvas::Height) return;
+    ++c.counters.misses;
     // A drawing seen for the first time is painted as it is; it is cached when it comes again.
     if (fresh || static_cast<long>(box.w) * box.h > MaxCachedPixels || box.w <= 0 || box.h <= 0) {
         PaintRecorded();

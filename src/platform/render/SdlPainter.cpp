@@ -52,7 +52,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath)
 SdlPainter::~SdlPainter() {
     for (auto& [key, cached] : _lines)
         if (cached.line.texture) SDL_DestroyTexture(cached.line.texture);
-    for (auto& [key, picture] : _pictures) SDL_DestroyTexture(picture.texture);
+    for (auto& [key, picture] : _pictures)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
     _fonts.clear();
     TTF_Quit();
 }
@@ -274,55 +275,100 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     }
 }
 
-void SdlPainter::CopyPicture(SDL_Texture* texture, int width, int height, float x, float y, float w,
-                             float h) {
+void SdlPainter::SetSoftwareTarget(SDL_Surface* surface) {
+    PixelLayout layout;
+    if (surface && surface->format->BytesPerPixel == 4) {
+        const SDL_PixelFormat& f = *surface->format;
+        layout = {f.Rshift, f.Gshift, f.Bshift, f.Amask ? f.Ashift : -1};
+    } else {
+        surface = nullptr;
+    }
+    if (surface != _software || !(layout == _softwareLayout)) {
+        // Pictures made for another target are of no use now.
+        while (!_pictures.empty()) DropPicture(_pictures.begin());
+    }
+    _software = surface;
+    _softwareLayout = layout;
+}
+
+void SdlPainter::DropPicture(std::unordered_map<std::string, Picture>::iterator it) {
+    _pictureBytes -= it->second.bytes;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    _pictureLru.erase(it->second.position);
+    _pictures.erase(it);
+}
+
+bool SdlPainter::CopyPicture(const Picture& picture, float x, float y, float w, float h) {
     Flush();
     const float s = _viewport.scale;
     const float dx = _viewport.x + x * s, dy = _viewport.y + y * s;
+    const bool ownSize = std::abs(w * s - static_cast<float>(picture.width)) < 0.01f &&
+                         std::abs(h * s - static_cast<float>(picture.height)) < 0.01f;
+    const int left = static_cast<int>(std::lround(dx)), top = static_cast<int>(std::lround(dy));
+    if (picture.spans) {
+        if (!ownSize) return false;
+        // What the renderer has queued lands first; then the pixels go in, within the viewport.
+        SDL_RenderFlush(_renderer);
+        const int x0 = std::max(_viewport.x, 0), y0 = std::max(_viewport.y, 0);
+        const int x1 = std::min(_viewport.x + _viewport.width, _software->w);
+        const int y1 = std::min(_viewport.y + _viewport.height, _software->h);
+        if (SDL_MUSTLOCK(_software)) SDL_LockSurface(_software);
+        picture.spans->Draw(static_cast<std::uint8_t*>(_software->pixels), _software->pitch, left, top, x0,
+                            y0, x1, y1);
+        if (SDL_MUSTLOCK(_software)) SDL_UnlockSurface(_software);
+        return true;
+    }
     // At its own size a picture is copied pixel for pixel, at whole pixels.
-    if (std::abs(w * s - static_cast<float>(width)) < 0.01f &&
-        std::abs(h * s - static_cast<float>(height)) < 0.01f) {
-        const SDL_Rect dst{static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), width,
-                           height};
-        SDL_RenderCopy(_renderer, texture, nullptr, &dst);
-        return;
+    if (ownSize) {
+        const SDL_Rect dst{left, top, picture.width, picture.height};
+        SDL_RenderCopy(_renderer, picture.texture, nullptr, &dst);
+        return true;
     }
     const SDL_FRect dst{dx, dy, w * s, h * s};
-    SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+    SDL_RenderCopyF(_renderer, picture.texture, nullptr, &dst);
+    return true;
 }
 
 bool SdlPainter::DrawKept(const std::string& key, float x, float y, float w, float h) {
     auto it = _pictures.find(key);
     if (it == _pictures.end()) return false;
     _pictureLru.splice(_pictureLru.begin(), _pictureLru, it->second.position);
-    CopyPicture(it->second.texture, it->second.width, it->second.height, x, y, w, h);
-    return true;
+    return CopyPicture(it->second, x, y, w, h);
 }
 
 void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                              float h) {
     if (image.width <= 0 || image.height <= 0) return;
-    if (DrawKept(key, x, y, w, h)) return;
-    SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                             image.width, image.height);
-    if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    if (auto it = _pictures.find(key); it != _pictures.end()) {
+        if (DrawKept(key, x, y, w, h)) return;
+        DropPicture(it);  // kept in a form that cannot be drawn over this box
+    }
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    const float s = _viewport.scale;
+    if (_software && std::abs(w * s - static_cast<float>(image.width)) < 0.01f &&
+        std::abs(h * s - static_cast<float>(image.height)) < 0.01f) {
+        picture.spans = std::make_unique<SpanPicture>(image, _softwareLayout);
+        picture.bytes = picture.spans->bytes();
+    } else {
+        picture.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                            image.width, image.height);
+        if (!picture.texture) return;
+        SDL_UpdateTexture(picture.texture, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        picture.bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    }
     // Within the budget, the least recently drawn go first.
-    while (!_pictureLru.empty() && _pictureBytes + bytes > MaxPictureBytes) {
-        auto oldest = _pictures.find(*_pictureLru.back());
-        _pictureBytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
-        SDL_DestroyTexture(oldest->second.texture);
-        _pictureLru.pop_back();
-        _pictures.erase(oldest);
+    while (!_pictureLru.empty() && _pictureBytes + picture.bytes > MaxPictureBytes) {
+        DropPicture(_pictures.find(*_pictureLru.back()));
         ++_picturesDropped;
     }
-    auto placed = _pictures.emplace(key, Picture{texture, image.width, image.height, {}}).first;
+    _pictureBytes += picture.bytes;
+    auto placed = _pictures.emplace(key, std::move(picture)).first;
     _pictureLru.push_front(&placed->first);
     placed->second.position = _pictureLru.begin();
-    _pictureBytes += bytes;
-    CopyPicture(texture, image.width, image.height, x, y, w, h);
+    CopyPicture(placed->second, x, y, w, h);
 }
 
 float SdlPainter::TextWidth(const std::string& text, float size) {

@@ -9,8 +9,10 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Painter.h"
+#include "platform/render/SpanFill.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_FRect;
@@ -29,6 +31,9 @@ public:
     SdlPainter& operator=(const SdlPainter&) = delete;
 
     void SetViewport(const Viewport& viewport) { _viewport = viewport; }
+    // The surface a software renderer draws into: kept pictures are then composited straight into
+    // its pixels, which costs far less than the renderer's own blended copy. Null to stop.
+    void SetSoftwareTarget(SDL_Surface* surface);
     const Viewport& viewport() const { return _viewport; }
 
     void Clear(const Color& color) override;
@@ -64,7 +69,10 @@ private:
     const Line& Render(const std::string& line, int pixelSize);
     // A text broken into the lines it takes in a box of that width; measured once, then cached.
     const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
-    void CopyPicture(SDL_Texture* texture, int width, int height, float x, float y, float w, float h);
+    struct Picture;
+    // False when the picture cannot be drawn over that box (its pixels are only kept at their size).
+    bool CopyPicture(const Picture& picture, float x, float y, float w, float h);
+    void DropPicture(std::unordered_map<std::string, Picture>::iterator it);
     // Fills an axis-aligned box in target pixels, without blending when it is opaque.
     void FillTargetRect(const SDL_FRect& r, const SDL_Color& c);
 
@@ -79,16 +87,21 @@ private:
         std::list<std::string>::iterator position;
     };
     std::unordered_map<std::string, Cached> _lines;
+    // A kept picture: a texture, or its pixels ready for the software target.
     struct Picture {
         SDL_Texture* texture = nullptr;
+        std::unique_ptr<SpanPicture> spans;
         int width = 0;
         int height = 0;
+        std::size_t bytes = 0;
         std::list<const std::string*>::iterator position;
     };
     std::unordered_map<std::string, Picture> _pictures;
     std::list<const std::string*> _pictureLru;  // most recently used first
     std::size_t _pictureBytes = 0;
     std::uint64_t _picturesDropped = 0;
+    SDL_Surface* _software = nullptr;
+    PixelLayout _softwareLayout;
     int _targetWidth = 0;
     int _targetHeight = 0;
     std::unordered_map<std::string, std::vector<std::string>> _wrapped;

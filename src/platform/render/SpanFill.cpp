@@ -60,4 +60,79 @@ void FillConvexSpans(RgbaImage& image, const PaintPoint* points, int count, cons
     }
 }
 
+SpanPicture::SpanPicture(const RgbaImage& image, const PixelLayout& layout)
+    : _width(image.width), _height(image.height), _layout(layout) {
+    _rowRuns.reserve(static_cast<std::size_t>(_height) + 1);
+    for (int y = 0; y < _height; ++y) {
+        _rowRuns.push_back(static_cast<std::uint32_t>(_runs.size()));
+        const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * _width * 4;
+        int x = 0;
+        while (x < _width) {
+            const std::uint8_t a = row[x * 4 + 3];
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            Run run;
+            run.x = x;
+            run.opaque = a == 255;
+            run.first = static_cast<std::uint32_t>(_pixels.size());
+            while (x < _width && row[x * 4 + 3] != 0 && (row[x * 4 + 3] == 255) == run.opaque) {
+                const std::uint8_t* p = row + x * 4;
+                std::uint32_t pixel = static_cast<std::uint32_t>(p[0]) << layout.red |
+                                      static_cast<std::uint32_t>(p[1]) << layout.green |
+                                      static_cast<std::uint32_t>(p[2]) << layout.blue;
+                if (layout.alpha >= 0) pixel |= static_cast<std::uint32_t>(p[3]) << layout.alpha;
+                _pixels.push_back(pixel);
+                _alpha.push_back(p[3]);
+                ++x;
+            }
+            run.length = x - run.x;
+            _runs.push_back(run);
+        }
+    }
+    _rowRuns.push_back(static_cast<std::uint32_t>(_runs.size()));
+}
+
+std::size_t SpanPicture::bytes() const {
+    return _pixels.size() * 5 + _runs.size() * sizeof(Run) + _rowRuns.size() * 4;
+}
+
+void SpanPicture::Draw(std::uint8_t* target, int pitch, int x, int y, int x0, int y0, int x1, int y1) const {
+    const int top = std::max(y, y0), bottom = std::min(y + _height, y1);
+    const PixelLayout& l = _layout;
+    for (int ty = top; ty < bottom; ++ty) {
+        auto* row = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(ty) * pitch);
+        const std::size_t py = static_cast<std::size_t>(ty - y);
+        for (std::uint32_t r = _rowRuns[py]; r < _rowRuns[py + 1]; ++r) {
+            const Run& run = _runs[r];
+            const int from = std::max(x + run.x, x0), to = std::min(x + run.x + run.length, x1);
+            if (from >= to) continue;
+            const std::uint32_t* src = _pixels.data() + run.first + (from - x - run.x);
+            if (run.opaque) {
+                std::copy(src, src + (to - from), row + from);
+                continue;
+            }
+            const std::uint8_t* alpha = _alpha.data() + run.first + (from - x - run.x);
+            for (int tx = from; tx < to; ++tx, ++src, ++alpha) {
+                // Straight alpha over what is there, per channel.
+                const std::uint32_t s = *src, d = row[tx];
+                const int a = *alpha;
+                auto mix = [&](int shift) {
+                    const int sc = static_cast<int>((s >> shift) & 0xff),
+                              dc = static_cast<int>((d >> shift) & 0xff);
+                    return static_cast<std::uint32_t>(dc + ((sc - dc) * a + (sc >= dc ? 127 : -127)) / 255)
+                           << shift;
+                };
+                std::uint32_t out = mix(l.red) | mix(l.green) | mix(l.blue);
+                if (l.alpha >= 0) {
+                    const int da = static_cast<int>((d >> l.alpha) & 0xff);
+                    out |= static_cast<std::uint32_t>(a + (da * (255 - a) + 127) / 255) << l.alpha;
+                }
+                row[tx] = out;
+            }
+        }
+    }
+}
+
 }  // namespace engine
