@@ -74,6 +74,7 @@ struct DesktopGame::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    bool software = false;
     bool focused = true;
     bool quit = false;
     std::unique_ptr<engine::SdlPainter> painter;
@@ -113,6 +114,7 @@ struct DesktopGame::Impl {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath);
         drawer = std::make_unique<engine::SceneDrawer>(*painter);
         Resized();
@@ -251,6 +253,9 @@ struct DesktopGame::Impl {
     }
 
     void Draw() {
+        // On the software renderer, cached pictures go straight into the window's pixels (the
+        // surface is made anew when the window's size changes).
+        if (software) painter->SetSoftwareTarget(SDL_GetWindowSurface(window));
         drawer->Draw(runtime, pointer.editing(), pointer.editText());
         SDL_RenderPresent(renderer);
     }
@@ -271,8 +276,9 @@ struct DesktopGame::Impl {
             last = frameStart;
             // Away from the window the game stands still, as a phone game does in the background.
             if (focused) stream.Step(std::clamp(real, 0.f, MaxFrameTime));
-            runtime.Audio().Pump();
             Draw();
+            // After the frame: the first one is on screen before the sound device opens.
+            runtime.Audio().Pump();
             if (!vsync || !focused) {
                 const auto budget = std::chrono::duration<double>(FallbackFrameSeconds);
                 const auto spent = Clock::now() - frameStart;
@@ -316,16 +322,16 @@ InputStream& DesktopGame::stream() {
 
 bool DesktopGame::Present() {
     _impl->Poll();
-    _impl->runtime.Audio().Pump();
     _impl->Draw();
+    _impl->runtime.Audio().Pump();
     return !_impl->quit;
 }
 
 bool DesktopGame::Frame(float dt) {
     _impl->Poll();
     if (_impl->focused) _impl->stream.Step(dt);
-    _impl->runtime.Audio().Pump();
     _impl->Draw();
+    _impl->runtime.Audio().Pump();
     return !_impl->quit;
 }
 
