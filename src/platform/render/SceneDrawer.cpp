@@ -57,6 +57,10 @@ struct WorldItem {
     int order;
     std::size_t index;
     const GameObject* object;
+    const SpriteRenderer* sprite;
+    const CharacterRig* rig;
+    const ParticleBurst* burst;
+    const Image* image;
 };
 
 // Figure poses are cached at this many steps a second of clip time.
@@ -137,6 +141,36 @@ struct SceneDrawer::Caches {
     };
     std::vector<Placed> placed;
     std::uint64_t frame = 0;
+
+    // What each object has to draw, found once rather than by casts every frame; checked against
+    // the object's id, parent and number of components.
+    struct Kinds {
+        std::uint64_t id = 0;
+        const GameObject* parent = nullptr;
+        std::size_t components = 0;
+        const Camera* camera = nullptr;
+        const SpriteRenderer* sprite = nullptr;
+        const CharacterRig* rig = nullptr;
+        const Image* image = nullptr;
+        const ParticleBurst* burst = nullptr;
+        bool underUi = false;
+    };
+    std::unordered_map<const GameObject*, Kinds> kinds;
+    const Kinds& KindsOf(const GameObject& o) {
+        Kinds& k = kinds[&o];
+        if (k.id == o.id() && k.parent == o.parent() && k.components == o.components().size()) return k;
+        k = {o.id(),
+             o.parent(),
+             o.components().size(),
+             o.GetComponent<Camera>(),
+             o.GetComponent<SpriteRenderer>(),
+             o.GetComponent<CharacterRig>(),
+             o.GetComponent<Image>(),
+             o.GetComponent<ParticleBurst>(),
+             UnderUi(o)};
+        return k;
+    }
+    std::vector<WorldItem> items;
 };
 
 SceneDrawer::SceneDrawer(Painter& painter) : _painter(painter), _caches(std::make_unique<Caches>()) {}
@@ -155,6 +189,8 @@ void SceneDrawer::Draw(const Runtime& runtime, const GameObject* editing, const 
     if (c.frame % 256 == 0)
         std::erase_if(c.looks, [&](const auto& entry) { return entry.second.lastFrame + 240 < c.frame; });
     if (c.boxes.size() > 8192) c.boxes.clear();
+    // Objects come and go; what they draw is found again now and then.
+    if (c.frame % 256 == 0) c.kinds.clear();
     DrawWorld(runtime);
     DrawUi(runtime, editing, editText);
     DrawAds(runtime);
@@ -315,24 +351,24 @@ void SceneDrawer::FinishCached(PaintPoint anchor) {
 }
 
 void SceneDrawer::DrawWorld(const Runtime& runtime) {
+    Caches& c = *_caches;
     const Camera* camera = nullptr;
-    std::vector<WorldItem> items;
+    std::vector<WorldItem>& items = c.items;
+    items.clear();
     std::size_t index = 0;
     for (const auto& owned : runtime.objects()) {
         const GameObject& o = *owned;
         ++index;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
-        if (!camera)
-            if (const auto* cam = o.GetComponent<Camera>(); cam && cam->enabled) camera = cam;
-        const auto* sprite = o.GetComponent<SpriteRenderer>();
-        const auto* rig = o.GetComponent<CharacterRig>();
-        const auto* image = o.GetComponent<Image>();
-        const auto* burst = o.GetComponent<ParticleBurst>();
-        if (!(sprite && sprite->enabled) && !(rig && rig->enabled) && !(image && image->enabled) &&
-            !(burst && burst->enabled))
-            continue;
-        if (UnderUi(o)) continue;
-        items.push_back({sprite ? sprite->order : 0, index, &o});
+        const Caches::Kinds& k = c.KindsOf(o);
+        if (!camera && k.camera && k.camera->enabled) camera = k.camera;
+        const auto* sprite = k.sprite && k.sprite->enabled ? k.sprite : nullptr;
+        const auto* rig = k.rig && k.rig->enabled ? k.rig : nullptr;
+        const auto* image = k.image && k.image->enabled ? k.image : nullptr;
+        const auto* burst = k.burst && k.burst->enabled ? k.burst : nullptr;
+        if (!sprite && !rig && !image && !burst) continue;
+        if (k.underUi) continue;
+        items.push_back({k.sprite ? k.sprite->order : 0, index, &o, sprite, rig, burst, image});
     }
     const Camera fallback;
     View view;
@@ -346,7 +382,7 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         const GameObject& o = *item.object;
         const Vec3 p = o.position();
         const Vec3 scale = o.lossyScale();
-        if (const auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled) {
+        if (const SpriteRenderer* sr = item.sprite) {
             if (const Sprite* sprite = library.Find(sr->sprite)) {
                 const PaintPoint at = view.ToCanvas(p.x, p.y, sr->parallax);
                 // A turn about the vertical axis (a spinning coin) narrows the sprite.
@@ -375,11 +411,11 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
                     DrawSprite(*sprite, at.x, at.y, spriteScale, euler.z, across < 0.f, sr->color, stretch);
                 }
             }
-        } else if (const auto* rig = o.GetComponent<CharacterRig>(); rig && rig->enabled) {
-            DrawFigure(runtime, *rig, view);
-        } else if (const auto* burst = o.GetComponent<ParticleBurst>(); burst && burst->enabled) {
-            DrawBurst(*burst, view);
-        } else if (const auto* image = o.GetComponent<Image>(); image && image->enabled) {
+        } else if (item.rig) {
+            DrawFigure(runtime, *item.rig, view);
+        } else if (item.burst) {
+            DrawBurst(*item.burst, view);
+        } else if (const Image* image = item.image) {
             // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
             const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
             const float h = WorldImageHeight * std::abs(scale.y) * view.pixelsPerUnit;
