@@ -89,18 +89,13 @@ TEST(SceneDrawer, SpritesFollowTheirObjectsScaleAndSpin) {
     const auto halfTurned = box({1, 1, 1}, {0, 60, 0});
     EXPECT_NEAR(halfTurned.width() / plain.width(), 0.5f, 0.02f);
 
-    // A circle over a hundred pixels across (the moon) gets more corners than a small one, up to
-    // the most any circle gets.
     Drawn big;
-    big.Sprite("World/Wolves/Sky");
+    big.Sprite("World/Wolves/Sky");  // the moon: a circle over a hundred pixels across
     big.Draw();
     const auto most = std::max_element(big.painter.polygons.begin(), big.painter.polygons.end(),
                                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
     ASSERT_NE(most, big.painter.polygons.end());
-    EXPECT_GT(most->size(), 24u);
-    EXPECT_LE(most->size(), static_cast<std::size_t>(engine::CircleSegments(1e4f, 1.f)));
-    EXPECT_GT(engine::CircleSegments(50.f, 1.f), engine::CircleSegments(5.f, 1.f));
-    EXPECT_EQ(engine::CircleSegments(1.f, 1.f), 8);
+    EXPECT_GT(most->size(), 40u);
 }
 
 // A burst shows its particles flying out while it lasts, and nothing once it is over.

@@ -91,8 +91,8 @@ TEST(SdlPainter, CachedPicturesLookAsTheShapesDrawnOneByOne) {
         EXPECT_GT(drawer.cacheCounters().hits, 3u);
         EXPECT_GT(target.painter->keptCounters().pictures, 3u);
         const Difference d = Compare(direct, cached);
-        EXPECT_LT(d.pixels, 0.01) << "share of pixels that moved";
-        EXPECT_LT(d.worstBlock, 0.5) << "a region drawn differently";
+        EXPECT_LT(d.pixels, 0.004) << "share of pixels that moved";
+        EXPECT_LT(d.worstBlock, 0.25) << "a region drawn differently";
     }
 }
 

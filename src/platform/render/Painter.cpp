@@ -6,7 +6,7 @@
 namespace engine {
 
 int CircleSegments(float radius, float pixelsPerUnit) {
-    return std::clamp(static_cast<int>(radius * pixelsPerUnit * 0.4f), 8, 32);
+    return std::clamp(static_cast<int>(radius * pixelsPerUnit * 0.8f), 12, MaxCircleSegments);
 }
 
 std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit) {

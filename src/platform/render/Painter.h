@@ -50,6 +50,7 @@ public:
 std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit = 1.f);
 // The segments of such a circle: more for larger circles, within bounds that keep small ones
 // round and large ones cheap.
+inline constexpr int MaxCircleSegments = 64;
 int CircleSegments(float radius, float pixelsPerUnit);
 
 }  // namespace engine

@@ -88,7 +88,7 @@ struct SceneDrawer::Caches {
     std::vector<Shape> shapes;
     std::vector<PaintPoint> polygon;  // one shape as the painter takes it
     // Circle outlines of radius 1 by segment count, computed once.
-    std::array<std::vector<PaintPoint>, 33> circles;
+    std::array<std::vector<PaintPoint>, MaxCircleSegments + 1> circles;
     const std::vector<PaintPoint>& UnitCircle(int segments) {
         auto& c = circles[static_cast<std::size_t>(segments)];
         if (c.empty())
@@ -339,8 +339,9 @@ void SceneDrawer::FinishCached(PaintPoint anchor) {
         c.polygon.clear();
         for (int i = 0; i < shape.count; ++i) {
             const PaintPoint& p = c.points[static_cast<std::size_t>(shape.first + i)];
-            c.polygon.push_back({(p.x - anchor.x) * ps - static_cast<float>(box.x),
-                                 (p.y - anchor.y) * ps - static_cast<float>(box.y)});
+            // Corners at whole pixels, as the renderer places the triangles it fills itself.
+            c.polygon.push_back({std::floor((p.x - anchor.x) * ps) - static_cast<float>(box.x),
+                                 std::floor((p.y - anchor.y) * ps) - static_cast<float>(box.y)});
         }
         FillConvexSpans(c.image, c.polygon.data(), shape.count, shape.color);
     }

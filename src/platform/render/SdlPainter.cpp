@@ -165,10 +165,11 @@ void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color
 
 void SdlPainter::FillTargetRect(const SDL_FRect& r, const SDL_Color& c) {
     Flush();
-    // The pixels whose centres lie inside, as the triangles of the same box would cover.
-    const int x0 = static_cast<int>(std::ceil(r.x - 0.5f)), y0 = static_cast<int>(std::ceil(r.y - 0.5f));
-    const int x1 = static_cast<int>(std::ceil(r.x + r.w - 0.5f)),
-              y1 = static_cast<int>(std::ceil(r.y + r.h - 0.5f));
+    // The pixels the renderer's two triangles of the box would cover: it cuts the corners to whole
+    // pixels and fills the pixels whose centres lie inside, so boxes meet the triangles beside
+    // them without seams.
+    const int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+    const int x1 = static_cast<int>(r.x + r.w), y1 = static_cast<int>(r.y + r.h);
     if (x1 <= x0 || y1 <= y0) return;
     const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);

@@ -101,6 +101,9 @@ std::size_t SpanPicture::bytes() const {
 void SpanPicture::Draw(std::uint8_t* target, int pitch, int x, int y, int x0, int y0, int x1, int y1) const {
     const int top = std::max(y, y0), bottom = std::min(y + _height, y1);
     const PixelLayout& l = _layout;
+    // The usual layouts: red and blue 16 bits apart with green between, alpha on top or none.
+    const bool packed = l.green == 8 && ((l.red == 0 && l.blue == 16) || (l.red == 16 && l.blue == 0)) &&
+                        (l.alpha == 24 || l.alpha < 0);
     for (int ty = top; ty < bottom; ++ty) {
         auto* row = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(ty) * pitch);
         const std::size_t py = static_cast<std::size_t>(ty - y);
@@ -114,6 +117,22 @@ void SpanPicture::Draw(std::uint8_t* target, int pitch, int x, int y, int x0, in
                 continue;
             }
             const std::uint8_t* alpha = _alpha.data() + run.first + (from - x - run.x);
+            if (packed) {
+                // Red and blue blended together in one word, green in another.
+                for (int tx = from; tx < to; ++tx, ++src, ++alpha) {
+                    const std::uint32_t s = *src, d = row[tx], a = *alpha + 1u, keep = 256u - a;
+                    const std::uint32_t rb =
+                        (((s & 0xff00ffu) * a + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
+                    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * keep) >> 8) & 0xff00u;
+                    std::uint32_t out = rb | g;
+                    if (l.alpha == 24) {
+                        const std::uint32_t da = d >> 24, sa = a - 1u;
+                        out |= (sa + ((da * (255u - sa) + 127u) / 255u)) << 24;
+                    }
+                    row[tx] = out;
+                }
+                continue;
+            }
             for (int tx = from; tx < to; ++tx, ++src, ++alpha) {
                 // Straight alpha over what is there, per channel.
                 const std::uint32_t s = *src, d = row[tx];
