@@ -119,6 +119,7 @@ struct SceneDrawer::Caches {
         struct Node {
             const GameObject* object;
             int parent;
+            ObjectRef ref;  // empty once the part is gone, so a stale pointer is never followed
         };
         std::vector<Node> nodes;
         struct Layer {
@@ -437,23 +438,26 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
     Caches::Look& look = c.looks[&rig];
     look.lastFrame = c.frame;
     std::size_t childCount = 0;
-    if (look.objectId == root.id() && look.version == rig.appearanceVersion)
-        for (const Caches::Look::Node& node : look.nodes) childCount += node.object->children().size();
-    if (look.objectId != root.id() || look.version != rig.appearanceVersion ||
-        childCount != look.childCount) {
+    bool same = look.objectId == root.id() && look.version == rig.appearanceVersion;
+    for (std::size_t n = 0; same && n < look.nodes.size(); ++n) {
+        same = look.nodes[n].ref.get() == look.nodes[n].object;
+        if (same) childCount += look.nodes[n].object->children().size();
+    }
+    if (!same || childCount != look.childCount) {
         // What the figure shows changed (or it is new): its parts and sprites found once.
         look = {};
         look.objectId = root.id();
         look.version = rig.appearanceVersion;
         look.lastFrame = c.frame;
-        look.nodes.push_back({&root, -1});
+        look.nodes.push_back({&root, -1, root.ref()});
         for (std::size_t i = 0; i < look.nodes.size(); ++i) {
             const auto& children = look.nodes[i].object->children();
             look.childCount += children.size();
             // Walked as a stack would: a part's whole subtree before its next sibling.
             std::vector<Caches::Look::Node> below;
             for (const GameObject* child : children)
-                if (!child->GetComponent<CharacterRig>()) below.push_back({child, static_cast<int>(i)});
+                if (!child->GetComponent<CharacterRig>())
+                    below.push_back({child, static_cast<int>(i), child->ref()});
             look.nodes.insert(look.nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, below.begin(),
                               below.end());
         }
