@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "app/GameTypes.h"
 #include "character/Character.h"
@@ -42,6 +43,7 @@ struct Offscreen {
     Offscreen() {
         painter = std::make_unique<engine::SdlPainter>(renderer, kFont);
         painter->SetViewport(engine::Canvas::Fit(1280, 720));
+        painter->SetSoftwareTarget(surface);
         drawer = std::make_unique<engine::SceneDrawer>(*painter);
     }
     ~Offscreen() {
@@ -64,6 +66,22 @@ std::unique_ptr<engine::Runtime> Scene(const char* name) {
     rt->FlushSceneLoad();
     return rt;
 }
+
+// The cache's hits over the timed frames and what the painter keeps.
+struct CacheCounting {
+    const Offscreen& target;
+    engine::SceneDrawer::CacheCounters start;
+    explicit CacheCounting(const Offscreen& t) : target(t), start(t.drawer->cacheCounters()) {}
+    void Report(benchmark::State& state) const {
+        const auto now = target.drawer->cacheCounters();
+        const double hits = static_cast<double>(now.hits - start.hits);
+        const double misses = static_cast<double>(now.misses - start.misses);
+        state.counters["hit_rate"] = hits + misses > 0. ? hits / (hits + misses) : 0.;
+        const auto kept = target.painter->keptCounters();
+        state.counters["kept_pictures"] = static_cast<double>(kept.pictures);
+        state.counters["kept_MiB"] = static_cast<double>(kept.bytes) / (1 << 20);
+    }
+};
 
 void BM_MenuFrame(benchmark::State& state) {
     if (!GameContent()) return state.SkipWithError("content has errors");
@@ -93,9 +111,57 @@ void BM_EndlessFrame200(benchmark::State& state) {
     }
     Offscreen target;
     for (int i = 0; i < 60; ++i) target.Frame(*rt);
+    const CacheCounting counting(target);
     for (auto _ : state) target.Frame(*rt);
+    counting.Report(state);
 }
 BENCHMARK(BM_EndlessFrame200)->Unit(benchmark::kMillisecond);
+
+// The same arena with no enemy: the backdrop, the player and the HUD.
+void BM_EmptyArenaFrame(benchmark::State& state) {
+    if (!GameContent()) return state.SkipWithError("content has errors");
+    auto rt = Scene("ArcEndlessSkeletons");
+    rt->Step(kDt);
+    for (const auto& o : rt->objects())
+        if (auto* spawner = o->GetComponent<game::EnemySpawner>()) spawner->enabled = false;
+    if (engine::GameObject* player = rt->Find("Player"))
+        if (auto* hero = player->GetComponent<game::Character>()) hero->setTutorialMode(true);
+    Offscreen target;
+    for (int i = 0; i < 60; ++i) target.Frame(*rt);
+    const CacheCounting counting(target);
+    for (auto _ : state) target.Frame(*rt);
+    counting.Report(state);
+}
+BENCHMARK(BM_EmptyArenaFrame)->Unit(benchmark::kMillisecond);
+
+// The floor the drawn frame is measured against: as many pixels as a steady 200-enemy frame
+// covers, drawn as blended 64x64 texture copies (876 of them) on the same software target.
+void BM_BlitFloor(benchmark::State& state) {
+    constexpr int Side = 64, Copies = 876;
+    Offscreen target;
+    SDL_Texture* texture =
+        SDL_CreateTexture(target.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, Side, Side);
+    std::vector<Uint32> pixels(Side * Side);
+    // Translucent round the edge and opaque inside, as a figure's picture is.
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x) {
+            const bool edge = x < 4 || y < 4 || x >= Side - 4 || y >= Side - 4;
+            pixels[y * Side + x] = (edge ? 0x80000000u : 0xff000000u) | static_cast<Uint32>(x * 4 + y * 1024);
+        }
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), Side * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(target.renderer, 90, 140, 200, 255);
+        SDL_RenderClear(target.renderer);
+        for (int i = 0; i < Copies; ++i) {
+            const SDL_Rect dst{(i * 37) % (1280 - Side), (i * 53) % (720 - Side), Side, Side};
+            SDL_RenderCopy(target.renderer, texture, nullptr, &dst);
+        }
+        SDL_RenderPresent(target.renderer);
+    }
+    SDL_DestroyTexture(texture);
+}
+BENCHMARK(BM_BlitFloor)->Unit(benchmark::kMillisecond);
 
 // From nothing to the first drawn frame of the menu: content loaded, runtime made, scene started.
 void BM_StartToFirstFrame(benchmark::State& state) {

@@ -124,6 +124,46 @@ TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
     EXPECT_TRUE(d.painter.rects.empty());
 }
 
+// A figure's parts are found once per appearance; a part destroyed later is no longer drawn (and
+// never read after it is gone), and a part switched off hides with everything it carries.
+TEST(SceneDrawer, FiguresFollowTheirPartsAfterTheyWereFound) {
+    Drawn d;
+    d.rt->Prefs().SetInt("HighestLevel0", 1);
+    d.rt->LoadScene("Level1Skeletons");
+    d.rt->FlushSceneLoad();
+    d.rt->Step(1.f / 60.f);
+    engine::GameObject* player = d.rt->Find("Player");
+    ASSERT_NE(player, nullptr);
+    engine::SceneDrawer drawer(d.painter);
+    auto shapes = [&] {
+        d.painter.polygons.clear();
+        d.painter.rects.clear();
+        drawer.Draw(*d.rt, nullptr, "");
+        return d.painter.polygons.size();
+    };
+    const std::size_t whole = shapes();
+    std::vector<engine::GameObject*> stack{player};
+    engine::GameObject* weapon = nullptr;
+    engine::GameObject* arm = nullptr;
+    while (!stack.empty()) {
+        engine::GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->name() == "Weapon") weapon = o;
+        if (o->name() == "ArmR") arm = o;
+        for (engine::GameObject* child : o->children()) stack.push_back(child);
+    }
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(arm, nullptr);
+    d.rt->Destroy(weapon);
+    d.rt->Step(0.f);
+    const std::size_t unarmed = shapes();
+    EXPECT_LT(unarmed, whole);
+    arm->SetActive(false);
+    EXPECT_LT(shapes(), unarmed) << "the arm and the hand it carries hide";
+    arm->SetActive(true);
+    EXPECT_EQ(shapes(), unarmed);
+}
+
 }  // namespace
 
 // The video placeholder speaks to the player: no placement id of the ad service on the screen.

@@ -74,6 +74,7 @@ struct DesktopGame::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    bool software = false;
     bool focused = true;
     bool quit = false;
     std::unique_ptr<engine::SdlPainter> painter;
@@ -115,6 +116,7 @@ struct DesktopGame::Impl {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         painter = std::make_unique<engine::SdlPainter>(renderer, options.fontPath, options.fallbackFontPaths);
         drawer = std::make_unique<engine::SceneDrawer>(*painter);
         Resized();
@@ -272,6 +274,9 @@ struct DesktopGame::Impl {
 
     void Draw() {
         Resized();
+        // On the software renderer, cached pictures go straight into the window's pixels (the
+        // surface is made anew when the window's size changes).
+        if (software) painter->SetSoftwareTarget(SDL_GetWindowSurface(window));
         drawer->Draw(runtime, pointer.editing(), pointer.editText());
         SDL_RenderPresent(renderer);
     }
@@ -292,8 +297,9 @@ struct DesktopGame::Impl {
             last = frameStart;
             // Away from the window the game stands still, as a phone game does in the background.
             if (focused) stream.Step(std::clamp(real, 0.f, MaxFrameTime));
-            runtime.Audio().Pump();
             Draw();
+            // After the frame: the first one is on screen before the sound device opens.
+            runtime.Audio().Pump();
             if (!vsync || !focused) {
                 const auto budget = std::chrono::duration<double>(FallbackFrameSeconds);
                 const auto spent = Clock::now() - frameStart;
@@ -337,16 +343,16 @@ InputStream& DesktopGame::stream() {
 
 bool DesktopGame::Present() {
     _impl->Poll();
-    _impl->runtime.Audio().Pump();
     _impl->Draw();
+    _impl->runtime.Audio().Pump();
     return !_impl->quit;
 }
 
 bool DesktopGame::Frame(float dt) {
     _impl->Poll();
     if (_impl->focused) _impl->stream.Step(dt);
-    _impl->runtime.Audio().Pump();
     _impl->Draw();
+    _impl->runtime.Audio().Pump();
     return !_impl->quit;
 }
 
@@ -382,6 +388,7 @@ bool DesktopGame::RenderPng(const engine::Runtime& runtime, const DesktopOptions
         try {
             engine::SdlPainter painter(renderer, options.fontPath, options.fallbackFontPaths);
             painter.SetViewport(engine::Canvas::Fit(options.width, options.height));
+            painter.SetSoftwareTarget(surface);
             engine::SceneDrawer drawer(painter);
             drawer.Draw(runtime, editing, editText);
             SDL_RenderPresent(renderer);

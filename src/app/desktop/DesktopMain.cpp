@@ -130,12 +130,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
     } else {
         services.urls = std::make_unique<engine::SystemUrlOpener>();
-        try {
-            services.audio = std::make_unique<MixerAudioOutput>(content->clips());
-        } catch (const std::exception& e) {
-            // The game is playable without sound; it says so once.
-            std::cerr << "tollivar: " << e.what() << "; playing without sound\n";
-        }
+        // Its device opens after the first frame is on screen.
+        services.audio = std::make_unique<MixerAudioOutput>(content->clips());
     }
     auto runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir);
     VolumeControl::Apply(*runtime);

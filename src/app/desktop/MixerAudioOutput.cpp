@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <iostream>
 
 #include "platform/synth/ClipLibrary.h"
 #include "platform/synth/Synthesizer.h"
@@ -34,15 +34,6 @@ struct MixerAudioOutput::Clip {
 };
 
 MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(clips) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw std::runtime_error(std::string("no audio: ") + SDL_GetError());
-    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw std::runtime_error(std::string("no audio device: ") + Mix_GetError());
-    }
-    Mix_AllocateChannels(Channels);
-    Mix_ReserveChannels(1);  // the music channel never takes an effect
-    SetVolumes(_musicVolume, _soundVolume);
     std::vector<std::string> names = _clips.Names();
     _worker = std::thread([this, names] {
         for (const std::string& name : names) {
@@ -71,8 +62,30 @@ MixerAudioOutput::~MixerAudioOutput() {
     if (_worker.joinable()) _worker.join();
     Mix_HaltChannel(-1);
     _ready.clear();
+    if (_device != Device::Open) return;
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudioOutput::Opened() {
+    if (_device != Device::Closed) return _device == Device::Open;
+    _device = Device::Missing;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // The game is playable without sound; it says so once.
+        std::cerr << "tollivar: no audio: " << SDL_GetError() << "; playing without sound\n";
+        return false;
+    }
+    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        std::cerr << "tollivar: no audio device: " << Mix_GetError() << "; playing without sound\n";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    _device = Device::Open;
+    Mix_AllocateChannels(Channels);
+    Mix_ReserveChannels(1);  // the music channel never takes an effect
+    SetVolumes(_musicVolume, _soundVolume);
+    if (_paused) Mix_Pause(-1);
+    return true;
 }
 
 Mix_Chunk* MixerAudioOutput::Ready(const std::string& name, bool& loops) {
@@ -98,17 +111,19 @@ void MixerAudioOutput::Play(const std::string& clip, const std::string&) {
     if (description->loop) {
         if (clip == _playingMusic) return;  // the same soundtrack again goes on playing
         bool loops = false;
-        if (Mix_Chunk* chunk = Ready(clip, loops)) {
+        Mix_Chunk* chunk = _device == Device::Open ? Ready(clip, loops) : nullptr;
+        if (chunk) {
             StartMusic(chunk);
             _playingMusic = clip;
             _pendingMusic.clear();
         } else {
-            Mix_HaltChannel(MusicChannel);
+            if (_device == Device::Open) Mix_HaltChannel(MusicChannel);
             _playingMusic.clear();
             _pendingMusic = clip;
         }
         return;
     }
+    if (_device != Device::Open) return;  // an effect before the device opened is dropped
     bool loops = false;
     if (Mix_Chunk* chunk = Ready(clip, loops)) {
         const int channel = Mix_PlayChannel(-1, chunk, 0);
@@ -117,7 +132,7 @@ void MixerAudioOutput::Play(const std::string& clip, const std::string&) {
 }
 
 void MixerAudioOutput::Pump() {
-    if (_pendingMusic.empty()) return;
+    if (!Opened() || _pendingMusic.empty()) return;
     bool loops = false;
     if (Mix_Chunk* chunk = Ready(_pendingMusic, loops)) {
         StartMusic(chunk);
@@ -127,6 +142,8 @@ void MixerAudioOutput::Pump() {
 }
 
 void MixerAudioOutput::Pause(bool paused) {
+    _paused = paused;
+    if (_device != Device::Open) return;
     if (paused)
         Mix_Pause(-1);
     else
@@ -136,6 +153,7 @@ void MixerAudioOutput::Pause(bool paused) {
 void MixerAudioOutput::SetVolumes(float music, float sound) {
     _musicVolume = music;
     _soundVolume = sound;
+    if (_device != Device::Open) return;
     Mix_Volume(MusicChannel, MixVolume(music));
     for (int c = 1; c < Channels; ++c) Mix_Volume(c, MixVolume(sound));
 }

@@ -21,10 +21,11 @@ namespace game {
 // Plays clips through SDL2_mixer: every clip of the content is synthesized once, on a worker
 // thread so the first frame does not wait; looping clips (the soundtracks) play on the music
 // channel, the others on the effect channels. A clip asked for before it is ready: music starts
-// as soon as it is, a late effect is dropped (it would sound out of place).
+// as soon as it is, a late effect is dropped (it would sound out of place). The device opens at
+// the first Pump, after the window's first frame: opening it can take longer than the rest of the
+// start; without one the game plays on silently.
 class MixerAudioOutput : public engine::AudioOutput {
 public:
-    // Opens the audio device; throws std::runtime_error when there is none.
     explicit MixerAudioOutput(const engine::ClipLibrary& clips);
     ~MixerAudioOutput() override;
 
@@ -38,6 +39,8 @@ private:
     struct Clip;
     Mix_Chunk* Ready(const std::string& name, bool& loops);
     void StartMusic(Mix_Chunk* chunk);
+    // Opens the device once; false while there is none.
+    bool Opened();
 
     const engine::ClipLibrary& _clips;
     std::mutex _mutex;
@@ -48,6 +51,8 @@ private:
     std::string _playingMusic;
     float _musicVolume = 1.f;
     float _soundVolume = 1.f;
+    bool _paused = false;
+    enum class Device { Closed, Open, Missing } _device = Device::Closed;
 };
 
 }  // namespace game

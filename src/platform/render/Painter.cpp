@@ -5,8 +5,12 @@
 
 namespace engine {
 
+int CircleSegments(float radius, float pixelsPerUnit) {
+    return std::clamp(static_cast<int>(radius * pixelsPerUnit * 0.8f), 12, MaxCircleSegments);
+}
+
 std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit) {
-    const int segments = std::clamp(static_cast<int>(radius * pixelsPerUnit * 0.8f), 12, 64);
+    const int segments = CircleSegments(radius, pixelsPerUnit);
     std::vector<PaintPoint> points;
     points.reserve(segments);
     for (int i = 0; i < segments; ++i) {

@@ -35,6 +35,16 @@ public:
     // outside of); ClearClip lifts it again.
     virtual void SetClip(float /*x*/, float /*y*/, float /*w*/, float /*h*/) {}
     virtual void ClearClip() {}
+    // Whether the back end keeps pictures between frames, so drawings worth caching can be drawn
+    // once into a picture and then copied; one that keeps none gets every shape every frame.
+    virtual bool KeepsPictures() const { return false; }
+    // Draws the picture kept under `key` over the box; false when none is kept (never given, or
+    // dropped to stay within the back end's memory).
+    virtual bool DrawKept(const std::string& /*key*/, float /*x*/, float /*y*/, float /*w*/, float /*h*/) {
+        return false;
+    }
+    // Target pixels per canvas pixel, so cached pictures are made at the size they are shown.
+    virtual float PixelScale() const { return 1.f; }
     // Pixels of text at that size, for layout (carets, wrapping).
     virtual float TextWidth(const std::string& text, float size) = 0;
 };
@@ -42,5 +52,9 @@ public:
 // A filled circle as a polygon with enough segments to look round at that radius, drawn at
 // pixelsPerUnit canvas pixels per unit of its coordinates.
 std::vector<PaintPoint> CirclePoints(float cx, float cy, float radius, float pixelsPerUnit = 1.f);
+// The segments of such a circle: more for larger circles, within bounds that keep small ones
+// round and large ones cheap.
+inline constexpr int MaxCircleSegments = 64;
+int CircleSegments(float radius, float pixelsPerUnit);
 
 }  // namespace engine

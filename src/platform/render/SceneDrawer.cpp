@@ -1,8 +1,11 @@
 #include "platform/render/SceneDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/ads/LocalAdService.h"
 #include "platform/animation/Animator.h"
@@ -15,8 +18,10 @@
 #include "platform/promo/PromoPopup.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas.h"
+#include "platform/render/SpanFill.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/sprites/Sprite.h"
+#include "platform/sprites/SpriteLibrary.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -53,11 +58,141 @@ struct WorldItem {
     int order;
     std::size_t index;
     const GameObject* object;
+    const SpriteRenderer* sprite;
+    const CharacterRig* rig;
+    const ParticleBurst* burst;
+    const Image* image;
 };
+
+// Figure poses are cached at this many steps a second of clip time.
+constexpr float PoseSteps = 30.f;
+// Larger pictures are not worth keeping (and a sprite scaled far up would be a huge one).
+constexpr int MaxCachedPixels = 1 << 21;
+
+template <typename T>
+void AppendBytes(std::string& key, const T& value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    key.append(bytes, sizeof(T));
+}
 
 }  // namespace
 
+struct SceneDrawer::Caches {
+    // Recorded shapes: their points in canvas pixels.
+    struct Shape {
+        int first = 0;
+        int count = 0;
+        Color color;
+    };
+    std::vector<PaintPoint> points;
+    std::vector<Shape> shapes;
+    std::vector<PaintPoint> polygon;  // one shape as the painter takes it
+    // Circle outlines of radius 1 by segment count, computed once.
+    std::array<std::vector<PaintPoint>, MaxCircleSegments + 1> circles;
+    const std::vector<PaintPoint>& UnitCircle(int segments) {
+        auto& c = circles[static_cast<std::size_t>(segments)];
+        if (c.empty())
+            for (int i = 0; i < segments; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(segments);
+                c.push_back({std::cos(a), std::sin(a)});
+            }
+        return c;
+    }
+
+    // Where a cached picture lies, in target pixels from its anchor, by key; also the keys seen
+    // once, so a drawing is cached only when it comes again.
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool made = false;
+    };
+    std::string key;
+    std::unordered_map<std::string, Box> boxes;
+    RgbaImage image;
+    CacheCounters counters;
+
+    // A figure as resolved once per appearance: its parts in walk order and, per drawn slot, the
+    // parts it may sit on and its sprites.
+    struct Look {
+        std::uint64_t objectId = 0;
+        int version = -1;
+        std::size_t childCount = 0;
+        struct Node {
+            const GameObject* object;
+            int parent;
+            ObjectRef ref;  // empty once the part is gone, so a stale pointer is never followed
+        };
+        std::vector<Node> nodes;
+        struct Layer {
+            const char* slot;
+            std::vector<int> nodes;
+            std::vector<const Sprite*> sprites;
+        };
+        std::vector<Layer> layers;
+        int appearance = 0;
+        const AnimationController* controller = nullptr;
+        std::string clipName;
+        const AnimationController::Clip* clip = nullptr;
+        std::uint64_t lastFrame = 0;
+    };
+    std::unordered_map<const CharacterRig*, Look> looks;
+    std::unordered_map<std::string, int> appearances;
+    std::vector<char> visible;
+    struct Placed {
+        float x, y, angle;
+    };
+    std::vector<Placed> placed;
+    std::uint64_t frame = 0;
+
+    // What each object has to draw, found once rather than by casts every frame; checked against
+    // the object's id, parent and number of components.
+    struct Kinds {
+        std::uint64_t id = 0;
+        const GameObject* parent = nullptr;
+        std::size_t components = 0;
+        const Camera* camera = nullptr;
+        const SpriteRenderer* sprite = nullptr;
+        const CharacterRig* rig = nullptr;
+        const Image* image = nullptr;
+        const ParticleBurst* burst = nullptr;
+        bool underUi = false;
+    };
+    std::unordered_map<const GameObject*, Kinds> kinds;
+    const Kinds& KindsOf(const GameObject& o) {
+        Kinds& k = kinds[&o];
+        if (k.id == o.id() && k.parent == o.parent() && k.components == o.components().size()) return k;
+        k = {o.id(),
+             o.parent(),
+             o.components().size(),
+             o.GetComponent<Camera>(),
+             o.GetComponent<SpriteRenderer>(),
+             o.GetComponent<CharacterRig>(),
+             o.GetComponent<Image>(),
+             o.GetComponent<ParticleBurst>(),
+             UnderUi(o)};
+        return k;
+    }
+    std::vector<WorldItem> items;
+};
+
+SceneDrawer::SceneDrawer(Painter& painter) : _painter(painter), _caches(std::make_unique<Caches>()) {}
+
+SceneDrawer::~SceneDrawer() = default;
+
+const SceneDrawer::CacheCounters& SceneDrawer::cacheCounters() const {
+    return _caches->counters;
+}
+
 void SceneDrawer::Draw(const Runtime& runtime, const GameObject* editing, const std::string& editText) {
+    Caches& c = *_caches;
+    ++c.frame;
+    // Figures gone for a few seconds are forgotten; so are keys when too many pile up (a sprite
+    // whose scale changes every frame).
+    if (c.frame % 256 == 0)
+        std::erase_if(c.looks, [&](const auto& entry) { return entry.second.lastFrame + 240 < c.frame; });
+    if (c.boxes.size() > 8192) c.boxes.clear();
+    // Objects come and go; what they draw is found again now and then.
+    if (c.frame % 256 == 0) c.kinds.clear();
     DrawWorld(runtime);
     DrawUi(runtime, editing, editText);
     DrawAds(runtime);
@@ -100,53 +235,144 @@ void SceneDrawer::DrawAds(const Runtime& runtime) {
 
 void SceneDrawer::DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
                              const Color& tint, float stretchY) {
-    const float c = std::cos(degrees * DegToRad), s = std::sin(degrees * DegToRad);
+    _caches->points.clear();
+    _caches->shapes.clear();
+    RecordSprite(sprite, x, y, scale, degrees, flipX, tint, stretchY);
+    PaintRecorded();
+}
+
+void SceneDrawer::RecordSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
+                               const Color& tint, float stretchY) {
+    Caches& cache = *_caches;
+    const bool turned = degrees != 0.f;
+    const float c = turned ? std::cos(degrees * DegToRad) : 1.f,
+                s = turned ? std::sin(degrees * DegToRad) : 0.f;
     const float px = sprite.pivot.x * sprite.width, py = sprite.pivot.y * sprite.height;
+    const float sx = flipX ? -scale : scale, sy = scale * stretchY;
     // Sprite units (y up, from the box's bottom left) to canvas pixels (y down).
-    auto place = [&](float sx, float sy) {
-        float lx = (sx - px) * scale, ly = (sy - py) * scale * stretchY;
-        if (flipX) lx = -lx;
-        return PaintPoint{x + lx * c - ly * s, y - (lx * s + ly * c)};
+    auto place = [&](float ux, float uy) {
+        const float lx = (ux - px) * sx, ly = (uy - py) * sy;
+        cache.points.push_back({x + lx * c - ly * s, y - (lx * s + ly * c)});
     };
+    const float pixelScale = _painter.PixelScale();
     for (const SpriteShape& shape : sprite.shapes) {
         const Color fill = Tinted(shape.fill, tint);
-        std::vector<PaintPoint> points;
+        if (fill.a <= 0.f) continue;
+        const int first = static_cast<int>(cache.points.size());
         switch (shape.kind) {
             case SpriteShape::Kind::Polygon:
-                for (const auto& p : shape.points) points.push_back(place(p.x, p.y));
+                for (const auto& p : shape.points) place(p.x, p.y);
                 break;
             case SpriteShape::Kind::Circle:
-                for (const auto& p : CirclePoints(shape.center.x, shape.center.y, shape.radius, scale))
-                    points.push_back(place(p.x, p.y));
+                for (const PaintPoint& u : cache.UnitCircle(CircleSegments(shape.radius, scale * pixelScale)))
+                    place(shape.center.x + shape.radius * u.x, shape.center.y + shape.radius * u.y);
                 break;
             case SpriteShape::Kind::Rect:
-                points = {place(shape.min.x, shape.min.y), place(shape.max.x, shape.min.y),
-                          place(shape.max.x, shape.max.y), place(shape.min.x, shape.max.y)};
+                place(shape.min.x, shape.min.y);
+                place(shape.max.x, shape.min.y);
+                place(shape.max.x, shape.max.y);
+                place(shape.min.x, shape.max.y);
                 break;
         }
-        _painter.FillPolygon(points, fill);
+        const int count = static_cast<int>(cache.points.size()) - first;
+        if (count >= 3)
+            cache.shapes.push_back({first, count, fill});
+        else
+            cache.points.resize(static_cast<std::size_t>(first));
     }
 }
 
+void SceneDrawer::PaintRecorded() {
+    Caches& c = *_caches;
+    for (const Caches::Shape& shape : c.shapes) {
+        c.polygon.assign(c.points.begin() + shape.first, c.points.begin() + shape.first + shape.count);
+        _painter.FillPolygon(c.polygon, shape.color);
+    }
+}
+
+bool SceneDrawer::DrawKeptAt(PaintPoint anchor) {
+    Caches& c = *_caches;
+    auto it = c.boxes.find(c.key);
+    if (it == c.boxes.end()) return false;
+    const Caches::Box& box = it->second;
+    const float ps = _painter.PixelScale();
+    const float x = std::round(anchor.x * ps) + static_cast<float>(box.x);
+    const float y = std::round(anchor.y * ps) + static_cast<float>(box.y);
+    // Off the canvas: nothing to draw, whether kept or not.
+    if (x >= Canvas::Width * ps || y >= Canvas::Height * ps || x + static_cast<float>(box.w) <= 0.f ||
+        y + static_cast<float>(box.h) <= 0.f)
+        return true;
+    if (!box.made || !_painter.DrawKept(c.key, x / ps, y / ps, static_cast<float>(box.w) / ps,
+                                        static_cast<float>(box.h) / ps))
+        return false;
+    ++c.counters.hits;
+    return true;
+}
+
+void SceneDrawer::FinishCached(PaintPoint anchor) {
+    Caches& c = *_caches;
+    if (c.shapes.empty()) return;
+    const float ps = _painter.PixelScale();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const PaintPoint& p : c.points) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    Caches::Box box;
+    box.x = static_cast<int>(std::floor((x0 - anchor.x) * ps));
+    box.y = static_cast<int>(std::floor((y0 - anchor.y) * ps));
+    box.w = static_cast<int>(std::ceil((x1 - anchor.x) * ps)) - box.x;
+    box.h = static_cast<int>(std::ceil((y1 - anchor.y) * ps)) - box.y;
+    auto [it, fresh] = c.boxes.try_emplace(c.key, box);
+    // Off the canvas: nothing to draw; the box is known now, so the shapes are not made again.
+    if (x1 <= 0.f || y1 <= 0.f || x0 >= Canvas::Width || y0 >= Canvas::Height) return;
+    ++c.counters.misses;
+    // A drawing seen for the first time is painted as it is; it is cached when it comes again.
+    if (fresh || static_cast<long>(box.w) * box.h > MaxCachedPixels || box.w <= 0 || box.h <= 0) {
+        PaintRecorded();
+        return;
+    }
+    it->second = box;
+    it->second.made = true;
+    c.image.width = box.w;
+    c.image.height = box.h;
+    c.image.pixels.assign(static_cast<std::size_t>(box.w) * box.h * 4, 0);
+    // The anchor sits on a pixel corner of the picture, which is copied to the rounded anchor.
+    for (const Caches::Shape& shape : c.shapes) {
+        c.polygon.clear();
+        for (int i = 0; i < shape.count; ++i) {
+            const PaintPoint& p = c.points[static_cast<std::size_t>(shape.first + i)];
+            // Corners at whole pixels, as the renderer places the triangles it fills itself.
+            c.polygon.push_back({std::floor((p.x - anchor.x) * ps) - static_cast<float>(box.x),
+                                 std::floor((p.y - anchor.y) * ps) - static_cast<float>(box.y)});
+        }
+        FillConvexSpans(c.image, c.polygon.data(), shape.count, shape.color);
+    }
+    const float x = std::round(anchor.x * ps) + static_cast<float>(box.x);
+    const float y = std::round(anchor.y * ps) + static_cast<float>(box.y);
+    _painter.DrawPicture(c.key, c.image, x / ps, y / ps, static_cast<float>(box.w) / ps,
+                         static_cast<float>(box.h) / ps);
+}
+
 void SceneDrawer::DrawWorld(const Runtime& runtime) {
+    Caches& c = *_caches;
     const Camera* camera = nullptr;
-    std::vector<WorldItem> items;
+    std::vector<WorldItem>& items = c.items;
+    items.clear();
     std::size_t index = 0;
     for (const auto& owned : runtime.objects()) {
         const GameObject& o = *owned;
         ++index;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
-        if (!camera)
-            if (const auto* cam = o.GetComponent<Camera>(); cam && cam->enabled) camera = cam;
-        const auto* sprite = o.GetComponent<SpriteRenderer>();
-        const auto* rig = o.GetComponent<CharacterRig>();
-        const auto* image = o.GetComponent<Image>();
-        const auto* burst = o.GetComponent<ParticleBurst>();
-        if (!(sprite && sprite->enabled) && !(rig && rig->enabled) && !(image && image->enabled) &&
-            !(burst && burst->enabled))
-            continue;
-        if (UnderUi(o)) continue;
-        items.push_back({sprite ? sprite->order : 0, index, &o});
+        const Caches::Kinds& k = c.KindsOf(o);
+        if (!camera && k.camera && k.camera->enabled) camera = k.camera;
+        const auto* sprite = k.sprite && k.sprite->enabled ? k.sprite : nullptr;
+        const auto* rig = k.rig && k.rig->enabled ? k.rig : nullptr;
+        const auto* image = k.image && k.image->enabled ? k.image : nullptr;
+        const auto* burst = k.burst && k.burst->enabled ? k.burst : nullptr;
+        if (!sprite && !rig && !image && !burst) continue;
+        if (k.underUi) continue;
+        items.push_back({k.sprite ? k.sprite->order : 0, index, &o, sprite, rig, burst, image});
     }
     const Camera fallback;
     View view;
@@ -160,21 +386,40 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         const GameObject& o = *item.object;
         const Vec3 p = o.position();
         const Vec3 scale = o.lossyScale();
-        if (const auto* sr = o.GetComponent<SpriteRenderer>(); sr && sr->enabled) {
+        if (const SpriteRenderer* sr = item.sprite) {
             if (const Sprite* sprite = library.Find(sr->sprite)) {
                 const PaintPoint at = view.ToCanvas(p.x, p.y, sr->parallax);
                 // A turn about the vertical axis (a spinning coin) narrows the sprite.
                 const Vec3 euler = o.eulerAngles();
                 const float across = scale.x * std::cos(euler.y * DegToRad);
                 const float wide = std::max(std::abs(across), 1e-3f);
-                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * wide, euler.z, across < 0.f, sr->color,
-                           std::abs(scale.y) / wide);
+                const float spriteScale = view.pixelsPerUnit * wide, stretch = std::abs(scale.y) / wide;
+                if (_painter.KeepsPictures() && euler.z == 0.f && euler.y == 0.f) {
+                    // Unrotated sprites (backdrop layers, scenery) are the same picture wherever
+                    // the camera puts them.
+                    std::string& key = _caches->key;
+                    key.assign(1, 'S');
+                    AppendBytes(key, sprite);
+                    AppendBytes(key, spriteScale);
+                    AppendBytes(key, stretch);
+                    AppendBytes(key, across < 0.f);
+                    AppendBytes(key, sr->color);
+                    AppendBytes(key, _painter.PixelScale());
+                    if (!DrawKeptAt(at)) {
+                        _caches->points.clear();
+                        _caches->shapes.clear();
+                        RecordSprite(*sprite, at.x, at.y, spriteScale, 0.f, across < 0.f, sr->color, stretch);
+                        FinishCached(at);
+                    }
+                } else {
+                    DrawSprite(*sprite, at.x, at.y, spriteScale, euler.z, across < 0.f, sr->color, stretch);
+                }
             }
-        } else if (const auto* rig = o.GetComponent<CharacterRig>(); rig && rig->enabled) {
-            DrawFigure(runtime, *rig, view);
-        } else if (const auto* burst = o.GetComponent<ParticleBurst>(); burst && burst->enabled) {
-            DrawBurst(*burst, view);
-        } else if (const auto* image = o.GetComponent<Image>(); image && image->enabled) {
+        } else if (item.rig) {
+            DrawFigure(runtime, *item.rig, view);
+        } else if (item.burst) {
+            DrawBurst(*item.burst, view);
+        } else if (const Image* image = item.image) {
             // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
             const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
             const float h = WorldImageHeight * std::abs(scale.y) * view.pixelsPerUnit;
@@ -189,62 +434,142 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
     // The figure's body parts are objects named after the rig's slots, nested as the body is
     // (the hand under the arm, the sword under the hand). A clip's pose turns a part about its own
     // position and carries its children along; the figure's scale mirrors it when it faces left.
-    const AnimationController::Clip* clip = nullptr;
-    float clipTime = 0.f;
-    if (const Animator* animator = rig.animator.get())
-        if (const AnimationController* controller = animator->controllerData()) {
-            clip = controller->FindClip(animator->currentClip);
-            clipTime = animator->stateTime(0);
-        }
-    auto pose = [&](const std::string& part) {
-        return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{};
-    };
+    Caches& c = *_caches;
     const GameObject& root = rig.gameObject();
+    const SpriteLibrary& library = runtime.content().sprites();
+    Caches::Look& look = c.looks[&rig];
+    look.lastFrame = c.frame;
+    std::size_t childCount = 0;
+    bool same = look.objectId == root.id() && look.version == rig.appearanceVersion;
+    for (std::size_t n = 0; same && n < look.nodes.size(); ++n) {
+        same = look.nodes[n].ref.get() == look.nodes[n].object;
+        if (same) childCount += look.nodes[n].object->children().size();
+    }
+    if (!same || childCount != look.childCount) {
+        // What the figure shows changed (or it is new): its parts and sprites found once.
+        look = {};
+        look.objectId = root.id();
+        look.version = rig.appearanceVersion;
+        look.lastFrame = c.frame;
+        look.nodes.push_back({&root, -1, root.ref()});
+        for (std::size_t i = 0; i < look.nodes.size(); ++i) {
+            const auto& children = look.nodes[i].object->children();
+            look.childCount += children.size();
+            // Walked as a stack would: a part's whole subtree before its next sibling.
+            std::vector<Caches::Look::Node> below;
+            for (const GameObject* child : children)
+                if (!child->GetComponent<CharacterRig>())
+                    below.push_back({child, static_cast<int>(i), child->ref()});
+            look.nodes.insert(look.nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, below.begin(),
+                              below.end());
+        }
+        std::string appearance;
+        AppendBytes(appearance, &library);
+        for (const std::string& slot : FigureDrawOrder) {
+            const auto& sprites = rig.SpritesOn(slot);
+            if (sprites.empty()) continue;
+            Caches::Look::Layer layer{slot.c_str(), {}, {}};
+            for (std::size_t n = 0; n < look.nodes.size(); ++n)
+                if (look.nodes[n].object->name() == slot) layer.nodes.push_back(static_cast<int>(n));
+            for (const std::string& name : sprites)
+                if (const Sprite* sprite = library.Find(name)) layer.sprites.push_back(sprite);
+            if (layer.nodes.empty() || layer.sprites.empty()) continue;
+            appearance += slot;
+            for (const Sprite* sprite : layer.sprites) AppendBytes(appearance, sprite);
+            look.layers.push_back(std::move(layer));
+        }
+        look.appearance =
+            c.appearances.try_emplace(appearance, static_cast<int>(c.appearances.size())).first->second;
+    }
+
+    const Animator* animator = rig.animator.get();
+    const AnimationController* controller = animator ? animator->controllerData() : nullptr;
+    if (controller != look.controller || (animator && animator->currentClip != look.clipName)) {
+        look.controller = controller;
+        look.clipName = animator ? animator->currentClip : std::string();
+        look.clip = controller ? controller->FindClip(look.clipName) : nullptr;
+    }
+    const AnimationController::Clip* clip = look.clip;
+    // Poses at steps of clip time, so figures at nearly the same moment share one picture.
+    int step = 0;
+    if (clip) {
+        float t = std::max(animator->stateTime(0), 0.f);
+        t = clip->loop && clip->length > 0.f ? std::fmod(t, clip->length) : std::min(t, clip->length);
+        step = static_cast<int>(t * PoseSteps);
+    }
+    const float clipTime = static_cast<float>(step) / PoseSteps;
     const Vec3 scale = root.lossyScale();
     const bool flipX = scale.x < 0.f;
     const float unit = std::abs(scale.y);
-    struct Part {
-        const GameObject* object;
-        float x, y, angle;  // figure space, facing right, from the root
-    };
-    std::vector<Part> parts;
-    const AnimationController::PoseKey rootPose = pose("Root");
-    std::vector<Part> stack{{&root, rootPose.dx, rootPose.dy, rootPose.angle}};
-    while (!stack.empty()) {
-        const Part at = stack.back();
-        stack.pop_back();
-        parts.push_back(at);
-        const auto& children = at.object->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            const GameObject* child = *it;
-            if (!child->activeSelf() || child->GetComponent<CharacterRig>()) continue;
-            const Vec3 local = child->localPosition();
-            const float rad = at.angle * DegToRad;
-            const AnimationController::PoseKey own = pose(child->name());
-            stack.push_back({child, at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
-                             at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy,
-                             at.angle + own.angle});
-        }
-    }
-    const SpriteLibrary& library = runtime.content().sprites();
-    const Color white{1.f, 1.f, 1.f, 1.f};
     const Vec3 origin = root.position();
-    for (const std::string& slot : FigureDrawOrder) {
-        const auto& sprites = rig.SpritesOn(slot);
-        if (sprites.empty()) continue;
-        // A swing's trail shows only while a clip sweeps it.
-        if (slot == CharacterRig::SLOT_TRAIL && !(clip && clip->HasPose(slot))) continue;
-        auto part =
-            std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.object->name() == slot; });
-        if (part == parts.end()) continue;
-        const float wx = origin.x + (flipX ? -part->x : part->x) * unit;
-        const float wy = origin.y + part->y * unit;
-        const PaintPoint at = view.ToCanvas(wx, wy);
-        const float degrees = flipX ? -part->angle : part->angle;
-        for (const std::string& name : sprites)
-            if (const Sprite* sprite = library.Find(name))
-                DrawSprite(*sprite, at.x, at.y, view.pixelsPerUnit * unit, degrees, flipX, white);
+    const PaintPoint anchor = view.ToCanvas(origin.x, origin.y);
+
+    // A part shows when it and every part above it is active.
+    c.visible.assign(look.nodes.size(), 1);
+    for (std::size_t n = 1; n < look.nodes.size(); ++n)
+        c.visible[n] =
+            look.nodes[n].object->activeSelf() && c.visible[static_cast<std::size_t>(look.nodes[n].parent)];
+
+    const bool cached = _painter.KeepsPictures();
+    if (cached) {
+        std::string& key = c.key;
+        key.assign(1, 'F');
+        AppendBytes(key, look.appearance);
+        AppendBytes(key, clip);
+        AppendBytes(key, step);
+        AppendBytes(key, flipX);
+        AppendBytes(key, unit);
+        AppendBytes(key, view.pixelsPerUnit);
+        AppendBytes(key, _painter.PixelScale());
+        for (std::size_t n = 1; n < look.nodes.size(); ++n) {
+            key.push_back(c.visible[n]);
+            if (!c.visible[n]) continue;
+            const Vec3 local = look.nodes[n].object->localPosition();
+            AppendBytes(key, local.x);
+            AppendBytes(key, local.y);
+        }
+        if (DrawKeptAt(anchor)) return;
     }
+
+    auto pose = [&](const std::string& part) {
+        return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{};
+    };
+    const AnimationController::PoseKey rootPose = pose("Root");
+    c.placed.resize(look.nodes.size());
+    c.placed[0] = {rootPose.dx, rootPose.dy, rootPose.angle};
+    for (std::size_t n = 1; n < look.nodes.size(); ++n) {
+        if (!c.visible[n]) continue;
+        const Caches::Placed& at = c.placed[static_cast<std::size_t>(look.nodes[n].parent)];
+        const GameObject* child = look.nodes[n].object;
+        const Vec3 local = child->localPosition();
+        const float rad = at.angle * DegToRad;
+        const AnimationController::PoseKey own = pose(child->name());
+        c.placed[n] = {at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
+                       at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy,
+                       at.angle + own.angle};
+    }
+    c.points.clear();
+    c.shapes.clear();
+    const Color white{1.f, 1.f, 1.f, 1.f};
+    for (const Caches::Look::Layer& layer : look.layers) {
+        // A swing's trail shows only while a clip sweeps it.
+        if (layer.slot == std::string_view(CharacterRig::SLOT_TRAIL) && !(clip && clip->HasPose(layer.slot)))
+            continue;
+        const auto node = std::find_if(layer.nodes.begin(), layer.nodes.end(),
+                                       [&](int n) { return c.visible[static_cast<std::size_t>(n)] != 0; });
+        if (node == layer.nodes.end()) continue;
+        const Caches::Placed& part = c.placed[static_cast<std::size_t>(*node)];
+        const float wx = origin.x + (flipX ? -part.x : part.x) * unit;
+        const float wy = origin.y + part.y * unit;
+        const PaintPoint at = view.ToCanvas(wx, wy);
+        const float degrees = flipX ? -part.angle : part.angle;
+        for (const Sprite* sprite : layer.sprites)
+            RecordSprite(*sprite, at.x, at.y, view.pixelsPerUnit * unit, degrees, flipX, white, 1.f);
+    }
+    if (cached)
+        FinishCached(anchor);
+    else
+        PaintRecorded();
 }
 
 void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {

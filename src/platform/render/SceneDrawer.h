@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,10 @@ class ParticleBurst;
 // then the UI from the rects in the content, in their draw order.
 class SceneDrawer {
 public:
-    explicit SceneDrawer(Painter& painter) : _painter(painter) {}
+    explicit SceneDrawer(Painter& painter);
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
 
     // editing: the input field being typed into (drawn with editText and a caret), or null.
     void Draw(const Runtime& runtime, const GameObject* editing, const std::string& editText);
@@ -34,6 +39,14 @@ public:
     // mirrored when flipX.
     void DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
                     const Color& tint, float stretchY = 1.f);
+
+    // Figures and unrotated world sprites drawn from pictures the painter keeps (when it keeps
+    // any): hits copied a kept picture, misses drew the shapes.
+    struct CacheCounters {
+        std::uint64_t hits = 0;
+        std::uint64_t misses = 0;
+    };
+    const CacheCounters& cacheCounters() const;
 
 private:
     // The camera's view: the world point at the canvas centre and the pixels per world unit.
@@ -56,7 +69,18 @@ private:
     // The picture a popup shows, decoded once per file.
     const RgbaImage* Picture(const std::string& path);
 
+    // Shapes are first recorded in canvas pixels, then painted or drawn into a cached picture.
+    void RecordSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,
+                      const Color& tint, float stretchY);
+    void PaintRecorded();
+    // Draws the picture kept under the cache's current key with its anchor at `anchor`; false
+    // when there is none, and the caller records the shapes for FinishCached.
+    bool DrawKeptAt(PaintPoint anchor);
+    void FinishCached(PaintPoint anchor);
+
+    struct Caches;
     Painter& _painter;
+    std::unique_ptr<Caches> _caches;
     std::string _picturePath;
     RgbaImage _picture;
     bool _pictureLoaded = false;

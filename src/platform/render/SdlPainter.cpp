@@ -7,15 +7,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/render/SpanFill.h"
+
 namespace engine {
 
 namespace {
 
 constexpr std::size_t MaxCachedLines = 512;
 
-SDL_Color ToSdl(const Color& c) {
-    auto byte = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-    return SDL_Color{byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+SDL_Color ToSdl(const Color& color) {
+    const ColorBytes c = ToBytes(color);
+    return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -90,7 +92,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, const std::string& fontPath,
 SdlPainter::~SdlPainter() {
     for (auto& [key, cached] : _lines)
         if (cached.line.texture) SDL_DestroyTexture(cached.line.texture);
-    for (auto& [key, texture] : _pictures) SDL_DestroyTexture(texture);
+    for (auto& [key, picture] : _pictures)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
     _fonts.clear();
     TTF_Quit();
 }
@@ -197,6 +200,7 @@ void SdlPainter::Clear(const Color& color) {
     SDL_RenderSetClipRect(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
+    _targetWidth = w, _targetHeight = h;
     const bool letterboxed =
         _viewport.x > 0 || _viewport.y > 0 || _viewport.width < w || _viewport.height < h;
     // The bars black, the canvas in the colour; one clear when the canvas fills the target.
@@ -248,23 +252,77 @@ void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color
     if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
+void SdlPainter::FillTargetRect(const SDL_FRect& r, const SDL_Color& c) {
+    Flush();
+    // The pixels the renderer's two triangles of the box would cover: it cuts the corners to whole
+    // pixels and fills the pixels whose centres lie inside, so boxes meet the triangles beside
+    // them without seams.
+    const int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+    const int x1 = static_cast<int>(r.x + r.w), y1 = static_cast<int>(r.y + r.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(_renderer, &area);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlPainter::FillPolygon(const std::vector<PaintPoint>& points, const Color& color) {
-    if (points.size() < 3) return;
+    const int n = static_cast<int>(points.size());
+    if (n < 3) return;
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
+    const float s = _viewport.scale;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    int top = 0;
+    for (int i = 0; i < n; ++i) {
+        const PaintPoint& p = points[static_cast<std::size_t>(i)];
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        if (p.y < y0) y0 = p.y, top = i;
+        y1 = std::max(y1, p.y);
+    }
+    const float vx = static_cast<float>(_viewport.x), vy = static_cast<float>(_viewport.y);
+    // Shapes off the target cost the renderer their setup all the same.
+    if (_targetWidth > 0 && (vx + x1 * s <= 0.f || vy + y1 * s <= 0.f || vx + x0 * s >= _targetWidth ||
+                             vy + y0 * s >= _targetHeight))
+        return;
+    // An axis-aligned box is one rect fill, not two triangles that each walk the whole box.
+    if (n == 4) {
+        const PaintPoint &a = points[0], &b = points[1], &p = points[2], &d = points[3];
+        const bool box = (a.y == b.y && b.x == p.x && p.y == d.y && d.x == a.x) ||
+                         (a.x == b.x && b.y == p.y && p.x == d.x && d.y == a.y);
+        if (box) {
+            FillTargetRect({vx + x0 * s, vy + y0 * s, (x1 - x0) * s, (y1 - y0) * s}, c);
+            return;
+        }
+    }
     // Shapes in a row go to the renderer as one batch, opaque ones without blending: the software
     // renderer pays per call and per blended pixel.
     const bool opaque = c.a == 255;
     if (!_batchVertices.empty() && opaque != _batchOpaque) Flush();
     _batchOpaque = opaque;
-    const float s = _viewport.scale;
     const int first = static_cast<int>(_batchVertices.size());
     for (const auto& p : points)
-        _batchVertices.push_back(SDL_Vertex{{_viewport.x + p.x * s, _viewport.y + p.y * s}, c, {0.f, 0.f}});
-    for (int i = 1; i + 1 < static_cast<int>(points.size()); ++i) {
-        _batchIndices.push_back(first);
+        _batchVertices.push_back(SDL_Vertex{{vx + p.x * s, vy + p.y * s}, c, {0.f, 0.f}});
+    // A strip zigzagging down from the top point: the renderer walks each triangle's bounding
+    // box, and a fan from one point makes long thin triangles with large boxes.
+    int lo = (top + 1) % n, hi = (top + n - 1) % n;
+    auto triangle = [&](int i, int j, int k) {
         _batchIndices.push_back(first + i);
-        _batchIndices.push_back(first + i + 1);
+        _batchIndices.push_back(first + j);
+        _batchIndices.push_back(first + k);
+    };
+    triangle(top, lo, hi);
+    for (int k = 3; k < n; ++k) {
+        if (k % 2) {
+            const int next = (lo + 1) % n;
+            triangle(lo, next, hi);
+            lo = next;
+        } else {
+            const int next = (hi + n - 1) % n;
+            triangle(lo, next, hi);
+            hi = next;
+        }
     }
 }
 
@@ -307,27 +365,108 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     }
 }
 
+void SdlPainter::SetSoftwareTarget(SDL_Surface* surface) {
+    PixelLayout layout;
+    if (surface && surface->format->BytesPerPixel == 4) {
+        const SDL_PixelFormat& f = *surface->format;
+        layout = {f.Rshift, f.Gshift, f.Bshift, f.Amask ? f.Ashift : -1};
+    } else {
+        surface = nullptr;
+    }
+    if (surface != _software || !(layout == _softwareLayout)) {
+        // Pictures made for another target are of no use now.
+        while (!_pictures.empty()) DropPicture(_pictures.begin());
+    }
+    _software = surface;
+    _softwareLayout = layout;
+}
+
+void SdlPainter::DropPicture(std::unordered_map<std::string, Picture>::iterator it) {
+    _pictureBytes -= it->second.bytes;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    _pictureLru.erase(it->second.position);
+    _pictures.erase(it);
+}
+
+bool SdlPainter::CopyPicture(const Picture& picture, float x, float y, float w, float h) {
+    Flush();
+    const float s = _viewport.scale;
+    const float dx = _viewport.x + x * s, dy = _viewport.y + y * s;
+    const bool ownSize = std::abs(w * s - static_cast<float>(picture.width)) < 0.01f &&
+                         std::abs(h * s - static_cast<float>(picture.height)) < 0.01f;
+    const int left = static_cast<int>(std::lround(dx)), top = static_cast<int>(std::lround(dy));
+    if (picture.spans) {
+        if (!ownSize) return false;
+        // What the renderer has queued lands first; then the pixels go in, within the viewport.
+        SDL_RenderFlush(_renderer);
+        int x0 = std::max(_viewport.x, 0), y0 = std::max(_viewport.y, 0);
+        int x1 = std::min(_viewport.x + _viewport.width, _software->w);
+        int y1 = std::min(_viewport.y + _viewport.height, _software->h);
+        // Written past the renderer, so its clip box (a scrolled list, a field) is ours to keep.
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (!SDL_RectEmpty(&clip)) {
+            x0 = std::max(x0, clip.x), y0 = std::max(y0, clip.y);
+            x1 = std::min(x1, clip.x + clip.w), y1 = std::min(y1, clip.y + clip.h);
+        }
+        if (x1 <= x0 || y1 <= y0) return true;
+        if (SDL_MUSTLOCK(_software)) SDL_LockSurface(_software);
+        picture.spans->Draw(static_cast<std::uint8_t*>(_software->pixels), _software->pitch, left, top, x0,
+                            y0, x1, y1);
+        if (SDL_MUSTLOCK(_software)) SDL_UnlockSurface(_software);
+        return true;
+    }
+    // At its own size a picture is copied pixel for pixel, at whole pixels.
+    if (ownSize) {
+        const SDL_Rect dst{left, top, picture.width, picture.height};
+        SDL_RenderCopy(_renderer, picture.texture, nullptr, &dst);
+        return true;
+    }
+    const SDL_FRect dst{dx, dy, w * s, h * s};
+    SDL_RenderCopyF(_renderer, picture.texture, nullptr, &dst);
+    return true;
+}
+
+bool SdlPainter::DrawKept(const std::string& key, float x, float y, float w, float h) {
+    auto it = _pictures.find(key);
+    if (it == _pictures.end()) return false;
+    _pictureLru.splice(_pictureLru.begin(), _pictureLru, it->second.position);
+    return CopyPicture(it->second, x, y, w, h);
+}
+
 void SdlPainter::DrawPicture(const std::string& key, const RgbaImage& image, float x, float y, float w,
                              float h) {
     if (image.width <= 0 || image.height <= 0) return;
-    Flush();
-    auto it = _pictures.find(key);
-    if (it == _pictures.end()) {
-        // A few pictures at most (the promotion's); an unbounded set would be a leak.
-        if (_pictures.size() >= 8) {
-            for (auto& [k, texture] : _pictures) SDL_DestroyTexture(texture);
-            _pictures.clear();
-        }
-        SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888,
-                                                 SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-        if (!texture) return;
-        SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        it = _pictures.emplace(key, texture).first;
+    if (auto it = _pictures.find(key); it != _pictures.end()) {
+        if (DrawKept(key, x, y, w, h)) return;
+        DropPicture(it);  // kept in a form that cannot be drawn over this box
     }
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
     const float s = _viewport.scale;
-    const SDL_FRect dst{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
-    SDL_RenderCopyF(_renderer, it->second, nullptr, &dst);
+    if (_software && std::abs(w * s - static_cast<float>(image.width)) < 0.01f &&
+        std::abs(h * s - static_cast<float>(image.height)) < 0.01f) {
+        picture.spans = std::make_unique<SpanPicture>(image, _softwareLayout);
+        picture.bytes = picture.spans->bytes();
+    } else {
+        picture.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                            image.width, image.height);
+        if (!picture.texture) return;
+        SDL_UpdateTexture(picture.texture, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        picture.bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    }
+    // Within the budget, the least recently drawn go first.
+    while (!_pictureLru.empty() && _pictureBytes + picture.bytes > MaxPictureBytes) {
+        DropPicture(_pictures.find(*_pictureLru.back()));
+        ++_picturesDropped;
+    }
+    _pictureBytes += picture.bytes;
+    auto placed = _pictures.emplace(key, std::move(picture)).first;
+    _pictureLru.push_front(&placed->first);
+    placed->second.position = _pictureLru.begin();
+    CopyPicture(placed->second, x, y, w, h);
 }
 
 int SdlPainter::LineWidth(const std::string& line, int pixelSize) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -8,10 +9,14 @@
 
 #include "platform/render/Canvas.h"
 #include "platform/render/Painter.h"
+#include "platform/render/SpanFill.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
+struct SDL_Color;
 
 namespace engine {
 
@@ -29,6 +34,9 @@ public:
     SdlPainter& operator=(const SdlPainter&) = delete;
 
     void SetViewport(const Viewport& viewport) { _viewport = viewport; }
+    // The surface a software renderer draws into: kept pictures are then composited straight into
+    // its pixels, which costs far less than the renderer's own blended copy. Null to stop.
+    void SetSoftwareTarget(SDL_Surface* surface);
     const Viewport& viewport() const { return _viewport; }
 
     void Clear(const Color& color) override;
@@ -42,6 +50,18 @@ public:
     void Flush() override;
     void SetClip(float x, float y, float w, float h) override;
     void ClearClip() override;
+    bool KeepsPictures() const override { return true; }
+    bool DrawKept(const std::string& key, float x, float y, float w, float h) override;
+    float PixelScale() const override { return _viewport.scale > 0.f ? _viewport.scale : 1.f; }
+
+    // The pictures kept (textures), least recently used dropped first beyond the byte budget.
+    struct KeptCounters {
+        std::size_t pictures = 0;
+        std::size_t bytes = 0;
+        std::uint64_t dropped = 0;
+    };
+    KeptCounters keptCounters() const { return {_pictures.size(), _pictureBytes, _picturesDropped}; }
+    static constexpr std::size_t MaxPictureBytes = 64u << 20;
 
 private:
     struct Line {
@@ -56,6 +76,12 @@ private:
     const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
     // Pixels of one line across, each letter in the first font that has it.
     int LineWidth(const std::string& line, int pixelSize);
+    struct Picture;
+    // False when the picture cannot be drawn over that box (its pixels are only kept at their size).
+    bool CopyPicture(const Picture& picture, float x, float y, float w, float h);
+    void DropPicture(std::unordered_map<std::string, Picture>::iterator it);
+    // Fills an axis-aligned box in target pixels, without blending when it is opaque.
+    void FillTargetRect(const SDL_FRect& r, const SDL_Color& c);
 
     SDL_Renderer* _renderer;
     std::string _fontPath;
@@ -69,7 +95,23 @@ private:
         std::list<std::string>::iterator position;
     };
     std::unordered_map<std::string, Cached> _lines;
-    std::unordered_map<std::string, SDL_Texture*> _pictures;
+    // A kept picture: a texture, or its pixels ready for the software target.
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        std::unique_ptr<SpanPicture> spans;
+        int width = 0;
+        int height = 0;
+        std::size_t bytes = 0;
+        std::list<const std::string*>::iterator position;
+    };
+    std::unordered_map<std::string, Picture> _pictures;
+    std::list<const std::string*> _pictureLru;  // most recently used first
+    std::size_t _pictureBytes = 0;
+    std::uint64_t _picturesDropped = 0;
+    SDL_Surface* _software = nullptr;
+    PixelLayout _softwareLayout;
+    int _targetWidth = 0;
+    int _targetHeight = 0;
     std::unordered_map<std::string, std::vector<std::string>> _wrapped;
     // Shapes not yet handed to the renderer, all opaque or all not.
     std::vector<SDL_Vertex> _batchVertices;
