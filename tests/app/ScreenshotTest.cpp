@@ -208,6 +208,14 @@ TEST(Screenshot, TheMenuShowsItsBackdropRaisedButtonsAndLocks) {
     ExpectColour(shot.At(button.xMin + 40.f, button.yMin + 14.f), face, "the button's face");
     EXPECT_NE(shot.At(button.xMin + 1.f, button.yMax - 1.f), shot.At(button.xMin + 40.f, button.yMin + 14.f))
         << "a square corner: the button is not drawn as a shape";
+    // Held down, the button's face darkens within its shape.
+    rt->Find("WorldTourButton")->GetComponent<engine::Button>()->Press();
+    const Shot pressed = Render(*rt);
+    rt->Find("WorldTourButton")->GetComponent<engine::Button>()->Release();
+    ExpectColour(pressed.At(button.xMin + 40.f, button.yMin + 14.f),
+                 {face.r * 0.78f, face.g * 0.78f, face.b * 0.78f, 1.f}, "the pressed face");
+    EXPECT_EQ(pressed.At(button.xMin + 1.f, button.yMax - 1.f), shot.At(button.xMin + 1.f, button.yMax - 1.f))
+        << "the pressed look leaves the shape";
     EXPECT_GT(CountNear(shot, RectOf(*rt, "ArcLockedIcon"), LockGold), 400) << "no lock over the arcade";
     EXPECT_EQ(CountNear(shot, RectOf(*rt, "ArcLockedCaption"), {1.f, 0.86f, 0.45f, 1.f}), 0)
         << "the lock's caption shows before a tap";
