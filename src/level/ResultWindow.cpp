@@ -46,7 +46,7 @@ std::string ResultWindow::NextStageScene(const std::string& scene, const engine:
     for (int k = 0; k < ENEMY_KIND_COUNT; ++k)
         if (std::string_view(rest, static_cast<std::size_t>(last - rest)) == EnemyKindWord(k)) kind = k;
     if (kind < 0 || stage < 1 || stage >= WORLD_TOUR_STAGES) return {};
-    // The menu opens stage N + 1 once HighestStage counts it; a button here offers no more.
+    // Only a stage the menu would start: it is open once HighestStage counts it.
     if (prefs.GetInt(KeyForKind(KEY_HIGHEST_STAGE, kind)) <= stage) return {};
     return prefix + std::to_string(stage + 1) + EnemyKindWord(kind);
 }
