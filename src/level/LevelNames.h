@@ -34,6 +34,8 @@ inline constexpr const char* ANIM_EVENT_HIT = "Hit";
 inline constexpr const char* SCENE_TUTORIAL = "Tutorial";
 inline constexpr const char* SCENE_ARC_TOWER = "ArcTower";      // + kind word
 inline constexpr const char* SCENE_ARC_ENDLESS = "ArcEndless";  // + kind word
+inline constexpr const char* SCENE_WORLD_TOUR = "Level";        // + stage number + kind word
+inline constexpr int WORLD_TOUR_STAGES = 10;
 // A won stage whose name holds "5" + kind word opens that kind's arcade.
 inline constexpr const char* SCENE_ARCADE_STAGE = "5";
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/desktop/DesktopGame.h"
+#include "level/GUIManager.h"
 #include "platform/animation/CharacterRig.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "state/Constants.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
@@ -79,8 +81,10 @@ TEST(Screenshot, TheMenusFirstStartShowsThePolicyAboveTheMenu) {
     const Shot shot = Render(*rt);
     ASSERT_EQ(shot.image.width, 1280);
     ExpectPanel(shot, *rt, "firstDSE");
-    // Outside the dialog, the menu's own window shows.
-    ExpectPanel(shot, *rt, "Categories");
+    // Outside the dialog, the menu's own window shows, as it does without the dialog.
+    const auto outside = shot.At(20.f, 700.f);
+    rt->Find("firstDSE")->SetActive(false);
+    EXPECT_EQ(outside, Render(*rt).At(20.f, 700.f));
 }
 
 TEST(Screenshot, TheFightersStandWhereTheyAreInEveryKind) {
@@ -122,20 +126,174 @@ TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
     ASSERT_NE(rt->Find("PausedWindow"), nullptr);
     ASSERT_NE(rt->Find("KeyHelp"), nullptr);
     const Shot shot = Render(*rt);
-    const engine::UiRect r = rt->Find("PausedWindow")->GetComponent<engine::RectTransform>()->screenRect();
-    const engine::Color panel = rt->Find("PausedWindow")->GetComponent<engine::Image>()->color;
-    // The panel's colour over the scene behind it, as the window is not quite opaque.
-    const auto pixel = shot.At(r.xMin + 6.f, r.yMax - 6.f);
+    // The panel is opaque: its own colour, whatever the fight behind it shows.
+    const engine::GameObject* panel = rt->Find("PausPanel");
+    ASSERT_NE(panel, nullptr);
+    const engine::UiRect r = panel->GetComponent<engine::RectTransform>()->screenRect();
+    ExpectColour(shot.At(r.xMin + 6.f, r.yMin + 6.f), panel->GetComponent<engine::Image>()->color, "panel");
+    // Around it the fight shows through the veil.
+    const engine::Color veil = rt->Find("PausVeil")->GetComponent<engine::Image>()->color;
+    const auto pixel = shot.At(20.f, 360.f);
     rt->Find("PausedWindow")->SetActive(false);
-    const auto behind = Render(*rt).At(r.xMin + 6.f, r.yMax - 6.f);
-    for (int i = 0; i < 3; ++i) {
-        const float want = (i == 0   ? panel.r
-                            : i == 1 ? panel.g
-                                     : panel.b) *
-                               255.f * panel.a +
-                           behind[i] * (1.f - panel.a);
-        EXPECT_NEAR(pixel[i], want, 4.f) << "channel " << i;
+    const auto behind = Render(*rt).At(20.f, 360.f);
+    const float want[3] = {veil.r, veil.g, veil.b};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pixel[i], want[i] * 255.f * veil.a + behind[i] * (1.f - veil.a), 4.f) << "channel " << i;
+}
+
+// The pixels of a canvas rect within a few steps of a colour.
+int CountNear(const Shot& shot, const engine::UiRect& r, const engine::Color& c) {
+    const int want[3] = {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                         static_cast<int>(std::lround(c.b * 255))};
+    int n = 0;
+    for (float y = r.yMin; y < r.yMax; y += 1.f)
+        for (float x = r.xMin; x < r.xMax; x += 1.f) {
+            const auto p = shot.At(x, y);
+            n += std::abs(p[0] - want[0]) <= 6 && std::abs(p[1] - want[1]) <= 6 &&
+                 std::abs(p[2] - want[2]) <= 6;
+        }
+    return n;
+}
+
+engine::UiRect RectOf(const engine::Runtime& rt, const std::string& name) {
+    const engine::GameObject* o = rt.FindPath(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->GetComponent<engine::RectTransform>()->screenRect() : engine::UiRect{};
+}
+
+std::unique_ptr<engine::Runtime> RegisteredMenu(std::initializer_list<std::pair<const char*, int>> keys) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    for (const auto& [key, value] : keys) rt->Prefs().SetInt(key, value);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    return rt;
+}
+
+void Tap(engine::Runtime& rt, const char* name) {
+    engine::GameObject* o = rt.FindPath(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_TRUE(o->GetComponent<engine::Button>()->Click()) << name;
+    rt.Step(1.f / 60.f);
+}
+
+// Gold and steel of the lock, the tinted face of a raised button, the won mark's green.
+const engine::Color LockGold{0xe2 / 255.f, 0xb8 / 255.f, 0x4a / 255.f, 1.f};
+const engine::Color LockSteel{0x9a / 255.f, 0xa3 / 255.f, 0xad / 255.f, 1.f};
+const engine::Color WonGreen{0x4f / 255.f, 0xb0 / 255.f, 0x60 / 255.f, 1.f};
+engine::Color ButtonFace(const engine::Runtime& rt, const char* name) {
+    const engine::Color c = rt.Find(name)->GetComponent<engine::Image>()->color;
+    const float face = 0xd9 / 255.f;
+    return {c.r * face, c.g * face, c.b * face, 1.f};
+}
+
+// The menu over its backdrop: the hero stands at the left, the buttons are raised shapes with
+// rounded corners, and the locked choices carry a drawn lock.
+TEST(Screenshot, TheMenuShowsItsBackdropRaisedButtonsAndLocks) {
+    auto rt = RegisteredMenu({});
+    const Shot shot = Render(*rt);
+    const engine::UiRect hero = RectOf(*rt, "CategoriesHero");
+    const engine::UiRect sky{hero.xMax + 10.f, hero.yMin, hero.xMax + 10.f + hero.width(), hero.yMax};
+    const engine::Color veil = rt->Find("CategoriesVeil")->GetComponent<engine::Image>()->color;
+    auto veiled = [&](int r, int g, int b) {
+        const float k = 1.f - veil.a;
+        return engine::Color{r / 255.f * k + veil.r * veil.a, g / 255.f * k + veil.g * veil.a,
+                             b / 255.f * k + veil.b * veil.a, 1.f};
+    };
+    EXPECT_GT(
+        CountNear(shot, hero, veiled(0xf2, 0xc7, 0xa5)) + CountNear(shot, hero, veiled(0xe9, 0xdf, 0xc8)),
+        200)
+        << "no hero in skin and linen at the left";
+    EXPECT_EQ(CountNear(shot, sky, veiled(0xf2, 0xc7, 0xa5)), 0) << "the hero is not where he stands";
+    const engine::UiRect button = RectOf(*rt, "WorldTourButton");
+    const engine::Color face = ButtonFace(*rt, "WorldTourButton");
+    ExpectColour(shot.At(button.xMin + 40.f, button.yMin + 14.f), face, "the button's face");
+    EXPECT_NE(shot.At(button.xMin + 1.f, button.yMax - 1.f), shot.At(button.xMin + 40.f, button.yMin + 14.f))
+        << "a square corner: the button is not drawn as a shape";
+    // Held down, the button's face darkens within its shape.
+    rt->Find("WorldTourButton")->GetComponent<engine::Button>()->Press();
+    const Shot pressed = Render(*rt);
+    rt->Find("WorldTourButton")->GetComponent<engine::Button>()->Release();
+    ExpectColour(pressed.At(button.xMin + 40.f, button.yMin + 14.f),
+                 {face.r * 0.78f, face.g * 0.78f, face.b * 0.78f, 1.f}, "the pressed face");
+    EXPECT_EQ(pressed.At(button.xMin + 1.f, button.yMax - 1.f), shot.At(button.xMin + 1.f, button.yMax - 1.f))
+        << "the pressed look leaves the shape";
+    EXPECT_GT(CountNear(shot, RectOf(*rt, "ArcLockedIcon"), LockGold), 400) << "no lock over the arcade";
+    EXPECT_EQ(CountNear(shot, RectOf(*rt, "ArcLockedCaption"), {1.f, 0.86f, 0.45f, 1.f}), 0)
+        << "the lock's caption shows before a tap";
+}
+
+// A tap on a lock shows what opens it, in its own colour, over the locked choice.
+TEST(Screenshot, ATapOnALockShowsWhatOpensIt) {
+    auto rt = RegisteredMenu({{"LockWTM", 1}});
+    Tap(*rt, "WorldTourButton");
+    Tap(*rt, "WTLockedZombies");
+    for (int i = 0; i < 40; ++i) rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    EXPECT_GT(CountNear(shot, RectOf(*rt, "WTLockedZombiesCaption"), {1.f, 0.86f, 0.45f, 1.f}), 150)
+        << "no caption under the tapped lock";
+    EXPECT_EQ(CountNear(shot, RectOf(*rt, "WTLockedWolvesCaption"), {1.f, 0.86f, 0.45f, 1.f}), 0);
+    // Mummies were opened: their lock's steel shackle is gone (their emblem is gold itself).
+    EXPECT_EQ(CountNear(shot, RectOf(*rt, "WTLockedMummiesIcon"), LockSteel), 0);
+    EXPECT_GT(CountNear(shot, RectOf(*rt, "WTLockedZombiesIcon"), LockSteel), 150);
+}
+
+// The stage window after three won stages: a won mark on stages 1 to 3, none on the open stage 4,
+// and locks from stage 5 on.
+TEST(Screenshot, TheStagesShowWonOpenAndLockedApart) {
+    auto rt = RegisteredMenu({{"HighestStage0", 4}});
+    Tap(*rt, "WorldTourButton");
+    Tap(*rt, "WTSkeletons");
+    const Shot shot = Render(*rt);
+    for (int stage = 1; stage <= 10; ++stage) {
+        SCOPED_TRACE(stage);
+        const std::string n = std::to_string(stage);
+        const engine::UiRect corner = RectOf(*rt, "Canvas/WorldTour2/Stage" + n + "/Stage" + n + "Won");
+        const engine::UiRect button = RectOf(*rt, "Canvas/WorldTour2/Stage" + n);
+        const int green = CountNear(shot, corner, WonGreen);
+        const int gold = CountNear(shot, button, LockGold);
+        if (stage < 4) {
+            EXPECT_GT(green, 300) << "no won mark";
+        } else {
+            EXPECT_EQ(green, 0) << "a won mark on a stage not won";
+        }
+        if (stage <= 4) {
+            EXPECT_EQ(gold, 0) << "a lock on an open stage";
+            ExpectColour(shot.At(button.xMin + 30.f, button.yMin + 20.f), ButtonFace(*rt, "Stage1"),
+                         "open face");
+        } else {
+            EXPECT_GT(gold, 300) << "no lock on a locked stage";
+        }
     }
+}
+
+// The victory window of a won stage: an opaque panel, the next stage offered on a green button,
+// and the fight behind it dimmed by the veil that keeps its buttons from taps.
+TEST(Screenshot, TheVictoryWindowOffersTheNextStage) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->Prefs().SetInt("HighestStage0", 3);
+    rt->LoadScene("Level2Skeletons");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    const auto hudBefore =
+        Render(*rt).At(RectOf(*rt, "AttackButton").center().x, RectOf(*rt, "AttackButton").yMin + 6.f);
+    rt->Find("GameManager")->GetComponent<GUIManager>()->ShowWindow(WINDOW_SUCCESS);
+    rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    const engine::UiRect panel = RectOf(*rt, "SuccPanel");
+    ExpectColour(shot.At(panel.xMin + 6.f, panel.yMin + 6.f),
+                 rt->Find("SuccPanel")->GetComponent<engine::Image>()->color, "the panel");
+    const engine::UiRect next = RectOf(*rt, "NextStageButton");
+    ExpectColour(shot.At(next.xMin + 30.f, next.yMin + 14.f), ButtonFace(*rt, "NextStageButton"),
+                 "next stage");
+    EXPECT_GT(CountNear(shot, RectOf(*rt, "NextStageButtonLabel"), {1.f, 1.f, 1.f, 1.f}), 100) << "no label";
+    const auto hudAfter =
+        shot.At(RectOf(*rt, "AttackButton").center().x, RectOf(*rt, "AttackButton").yMin + 6.f);
+    EXPECT_LT(hudAfter[0] + hudAfter[1] + hudAfter[2], hudBefore[0] + hudBefore[1] + hudBefore[2] - 30)
+        << "the fight behind the window is not dimmed";
 }
 
 }  // namespace
@@ -253,10 +411,13 @@ TEST(Screenshot, ThePromotionPopupShowsItsPictureAboveEverything) {
     ExpectColour(shot.At(image.xMin + image.width() / 3.f, image.yMin + image.height() / 2.f),
                  {40 / 255.f, 200 / 255.f, 90 / 255.f, 1.f}, "the picture");
     // Outside the picture the menu shows through the popup's dark veil.
-    const engine::Color menu = rt->Find("Categories")->GetComponent<engine::Image>()->color;
     const engine::Color veil = popup->GetComponent<engine::Image>()->color;
     const float keep = 1.f - veil.a;
-    ExpectColour(shot.At(20.f, 20.f), {menu.r * keep, menu.g * keep, menu.b * keep, 1.f}, "the veiled menu");
+    const auto veiled = shot.At(20.f, 20.f);
+    popup->SetActive(false);
+    const auto menu = Render(*rt).At(20.f, 20.f);
+    ExpectColour(veiled, {menu[0] * keep / 255.f, menu[1] * keep / 255.f, menu[2] * keep / 255.f, 1.f},
+                 "the veiled menu");
 }
 
 // A screenshot written to a link lands where the link points, private to its owner; the link stays.

@@ -14,8 +14,8 @@ namespace game {
 namespace {
 
 bool IsControl(const engine::GameObject& o) {
-    return o.GetComponent<engine::Button>() || o.GetComponent<engine::Toggle>() ||
-           o.GetComponent<engine::InputField>();
+    if (const auto* button = o.GetComponent<engine::Button>()) return button->Shown();
+    return o.GetComponent<engine::Toggle>() || o.GetComponent<engine::InputField>();
 }
 
 }  // namespace

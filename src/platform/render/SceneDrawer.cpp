@@ -39,8 +39,23 @@ constexpr float DegToRad = 3.14159265f / 180.f;
 constexpr float WorldImageWidth = 200.f;
 constexpr float WorldImageHeight = 24.f;
 
+constexpr Color DisabledVeil{0.35f, 0.35f, 0.38f, 0.55f};
+constexpr Color PressedVeil{0.f, 0.f, 0.f, 0.22f};
+
 Color Tinted(const Color& a, const Color& b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// The colour of a shaped button: dimmed while pressed, greyed while not interactable, by the veils
+// a plain button gets, mixed into its tint so that they keep to its shape.
+Color ButtonTint(const Color& c, const Button& button) {
+    auto over = [&](const Color& top) {
+        return Color{c.r + (top.r - c.r) * top.a, c.g + (top.g - c.g) * top.a, c.b + (top.b - c.b) * top.a,
+                     c.a};
+    };
+    if (!button.interactable) return over(DisabledVeil);
+    if (button.pressed) return over(PressedVeil);
+    return c;
 }
 
 bool UnderUi(const GameObject& o) {
@@ -610,12 +625,17 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
         }
         const UiRect r = o->GetComponent<RectTransform>()->screenRect();
         const float x = r.xMin, y = Canvas::Height - r.yMax, w = r.width(), h = r.height();
+        const auto* button = o->GetComponent<Button>();
+        bool shaped = false;
         if (const auto* image = o->GetComponent<Image>(); image && image->enabled) {
             const float fill = std::clamp(image->fillAmount, 0.f, 1.f);
             if (const Sprite* sprite = image->sprite.empty() ? nullptr : library.Find(image->sprite)) {
                 const float scale = std::min(w / sprite->width, h / sprite->height);
+                // A button drawn as a shape shows its state in the shape's own colours.
+                shaped = button && button->enabled;
+                const Color tint = shaped ? ButtonTint(image->color, *button) : image->color;
                 DrawSprite(*sprite, x + w * sprite->pivot.x, y + h - h * sprite->pivot.y, scale, 0.f, false,
-                           image->color);
+                           tint);
             } else if (fill > 0.f) {
                 _painter.FillRect(x, y, w * fill, h, image->color);
             }
@@ -627,11 +647,11 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
                 if (const RgbaImage* picture = Picture(path))
                     _painter.DrawPicture(path, *picture, x, y, w, h);
             }
-        if (const auto* button = o->GetComponent<Button>(); button && button->enabled) {
+        if (button && button->enabled && !shaped) {
             if (!button->interactable)
-                _painter.FillRect(x, y, w, h, {0.35f, 0.35f, 0.38f, 0.55f});
+                _painter.FillRect(x, y, w, h, DisabledVeil);
             else if (button->pressed)
-                _painter.FillRect(x, y, w, h, {0.f, 0.f, 0.f, 0.22f});
+                _painter.FillRect(x, y, w, h, PressedVeil);
         }
         if (const auto* toggle = o->GetComponent<Toggle>(); toggle && toggle->enabled) {
             const float box = std::min(h, 28.f);

@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine {
@@ -15,7 +16,12 @@ void Button::Reflect(TypeBuilder<Button>& b) {
 }
 
 bool Button::Usable() const {
-    return interactable && enabled && gameObject().activeInHierarchy();
+    return interactable && enabled && gameObject().activeInHierarchy() && Shown();
+}
+
+bool Button::Shown() const {
+    const auto* image = GetComponent<Image>();
+    return !image || image->enabled;
 }
 
 bool Button::Covered() const {

@@ -20,6 +20,9 @@ public:
     bool Release();
 
     bool Usable() const;
+    // A button whose own image is switched off is gone from the screen (an opened lock overlay):
+    // it takes no taps, and taps reach what is below it.
+    bool Shown() const;
     // A button with a screen rect is covered when a tap at its centre reaches another object's
     // image drawn above it (a lock overlay, a dialog): the tap never gets to the button.
     bool Covered() const;
