@@ -14,7 +14,9 @@
 
 #include "BackendApi.h"
 #include "BackendStore.h"
+#include "Cors.h"
 #include "SamplePromo.h"
+#include "WebFiles.h"
 #include "WorkerPool.h"
 
 namespace backend {
@@ -23,6 +25,7 @@ namespace {
 
 constexpr size_t kMaxRequestBytes = 64 * 1024;
 constexpr std::uintmax_t kMaxFileBytes = 4 * 1024 * 1024;
+constexpr std::uintmax_t kMaxWebFileBytes = 256 * 1024 * 1024;
 constexpr int kMaxPromotions = 10000;
 constexpr const char* kJson = "application/json";
 // A client that connects and sends nothing, or stops in the middle of a request or of reading a
@@ -48,17 +51,6 @@ std::string Pattern(const std::string& path) {
         out += c;
     }
     return out;
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileBytes) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
 }
 
 bool SafeHostHeader(const std::string& host) {
@@ -94,6 +86,8 @@ struct BackendServer::Impl {
     std::unique_ptr<BackendStore> store;
     std::unique_ptr<BackendApi> api;
     std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<Cors> cors;
+    std::unique_ptr<WebFiles> webFiles;
     std::function<bool()> widenBacklog;  // on the server, once it is bound
     std::thread thread;
     std::atomic<bool> listenEnded{false};
@@ -110,11 +104,14 @@ struct BackendServer::Impl {
         return host;
     }
 
-    // The client reached us under this name, so the images are found there too.
+    // The client reached us under this name, so the images are found there too; behind a proxy
+    // that terminates TLS, under the scheme it names.
     std::string BaseUrlFor(const httplib::Request& request) const {
         std::string host = request.get_header_value("Host");
         if (!SafeHostHeader(host)) host = HostForUrl() + ":" + std::to_string(port);
-        return Scheme() + "://" + host;
+        std::string scheme = request.get_header_value("X-Forwarded-Proto");
+        if (scheme != "http" && scheme != "https") scheme = Scheme();
+        return scheme + "://" + host;
     }
 
     int PromoCount() const {
@@ -145,6 +142,16 @@ struct BackendServer::Impl {
 
     void Routes() {
         const std::string root = BackendServer::kAppRoot;
+        server->set_post_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& response) {
+                for (const auto& [name, value] : cors->ReplyHeaders(request.get_header_value("Origin")))
+                    response.set_header(name, value);
+            });
+        server->Options(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            response.status = 204;
+            for (const auto& [name, value] : cors->PreflightHeaders(request.get_header_value("Origin")))
+                if (name != "Vary") response.set_header(name, value);  // the post-routing handler adds it
+        });
         // The client probes every endpoint with a GET before it posts: 200 with an empty body.
         for (const char* endpoint : {"/api.php", "/IDs/ID.php", "/Ad/AdCount.php"}) {
             server->Get(Pattern(root + endpoint),
@@ -167,8 +174,9 @@ struct BackendServer::Impl {
         // The names are fixed by the patterns, so a request cannot reach outside the folder.
         server->Get(Pattern(root + "/Ad/") + R"((CrossPromo(?:Google|Apple)[0-9]{1,6}\.txt))",
                     Guarded([this](const httplib::Request& request, httplib::Response& response) {
-                        auto text =
-                            ReadFile(std::filesystem::path(options.promoDir) / request.matches[1].str());
+                        auto text = WebFiles::Read(
+                            (std::filesystem::path(options.promoDir) / request.matches[1].str()).string(),
+                            kMaxFileBytes);
                         if (options.promoDir.empty() || !text) {
                             response.status = 404;
                             return;
@@ -179,14 +187,27 @@ struct BackendServer::Impl {
         server->Get(
             Pattern(root + "/Ad/Images/") + R"(([A-Za-z0-9_-]{1,64}\.(png|jpg|jpeg)))",
             Guarded([this](const httplib::Request& request, httplib::Response& response) {
-                auto bytes =
-                    ReadFile(std::filesystem::path(options.promoDir) / "images" / request.matches[1].str());
+                auto bytes = WebFiles::Read(
+                    (std::filesystem::path(options.promoDir) / "images" / request.matches[1].str()).string(),
+                    kMaxFileBytes);
                 if (options.promoDir.empty() || !bytes) {
                     response.status = 404;
                     return;
                 }
                 response.set_content(*bytes, request.matches[2].str() == "png" ? "image/png" : "image/jpeg");
             }));
+        // Last, so the backend's own paths come first.
+        if (webFiles->enabled()) {
+            server->Get(".*", Guarded([this](const httplib::Request& request, httplib::Response& response) {
+                            auto file = webFiles->Find(request.path);
+                            auto bytes = file ? WebFiles::Read(file->path, kMaxWebFileBytes) : std::nullopt;
+                            if (!bytes) {
+                                response.status = 404;
+                                return;
+                            }
+                            response.set_content(std::move(*bytes), file->mimeType);
+                        }));
+        }
     }
 };
 
@@ -227,6 +248,9 @@ bool BackendServer::Start(std::string& error) {
         return false;
     }
     impl.api = std::make_unique<BackendApi>(*impl.store);
+    impl.cors = std::make_unique<Cors>(options.allowOrigins);
+    impl.webFiles = std::make_unique<WebFiles>(options.webRoot);
+    if (!options.webRoot.empty() && !impl.webFiles->enabled()) return fail("no folder " + options.webRoot);
     impl.tls = !options.certFile.empty();
     if (impl.tls) {
         auto server = std::make_unique<WideBacklog<httplib::SSLServer>>(options.certFile.c_str(),

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace backend {
 
@@ -15,6 +16,10 @@ struct BackendOptions {
     // Both set: https; otherwise plain http.
     std::string certFile;
     std::string keyFile;
+    // Pages of these origins may call the backend from a browser (CORS).
+    std::vector<std::string> allowOrigins;
+    // The web build's files, served below "/"; empty: none.
+    std::string webRoot;
 };
 
 // The local backend of the game: its API, app-id and ad-counter endpoints and the promotion files,

@@ -21,7 +21,8 @@ constexpr int kDefaultPort = 8765;
 
 const char* kUsage =
     "usage: tollivar-backend [--host ADDR] [--port N] [--data-dir DIR] [--db FILE] [--promo-dir DIR]\n"
-    "                        [--cert FILE --key FILE] [--help] [--version]\n"
+    "                        [--cert FILE --key FILE] [--allow-origin ORIGIN]... [--web-root DIR]\n"
+    "                        [--help] [--version]\n"
     "  --host ADDR      address to listen on (default 127.0.0.1)\n"
     "  --port N         port to listen on, 0 for any free one (default 8765); the first line on\n"
     "                   stdout is always \"listening on PORT\"\n"
@@ -30,6 +31,9 @@ const char* kUsage =
     "  --db FILE        the database (default DATA-DIR/backend.db)\n"
     "  --promo-dir DIR  promotions to serve (default: sample promotions written to DATA-DIR/promo)\n"
     "  --cert, --key    serve https with this certificate and private key (both PEM files)\n"
+    "  --allow-origin ORIGIN  let pages of this origin (scheme://host[:port]) call the backend from\n"
+    "                   a browser; may be given more than once\n"
+    "  --web-root DIR   also serve the files of this folder (the web build) below /\n"
     "Exit status: 0 after a stop signal, 1 when it cannot start, 2 for a wrong command line.\n";
 
 int Fail(const std::string& message) {
@@ -62,11 +66,13 @@ int main(int argc, char** argv) {
     options.host = kDefaultHost;
     std::string port = std::to_string(kDefaultPort);
     std::string dataDirOption;
+    std::string origin;
     const std::pair<std::string_view, std::string*> valueOptions[] = {
         {"--host", &options.host},          {"--port", &port},
         {"--data-dir", &dataDirOption},     {"--db", &options.dbPath},
         {"--promo-dir", &options.promoDir}, {"--cert", &options.certFile},
-        {"--key", &options.keyFile},
+        {"--key", &options.keyFile},        {"--allow-origin", &origin},
+        {"--web-root", &options.webRoot},
     };
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
                                                       : "unexpected argument " + flag);
         if (i + 1 >= argc) return UsageError("missing value after " + flag);
         *value = argv[++i];
+        if (value == &origin) options.allowOrigins.push_back(origin);
     }
     if (!ParsePort(port, options.port))
         return UsageError("--port takes a number from 0 to 65535, not \"" + port + "\"");
@@ -108,6 +115,8 @@ int main(int argc, char** argv) {
     } else if (!std::filesystem::is_directory(options.promoDir, error)) {
         return Fail("no folder " + options.promoDir);
     }
+    if (!options.webRoot.empty() && !std::filesystem::is_directory(options.webRoot, error))
+        return Fail("no folder " + options.webRoot);
 
     // A peer that goes away mid-reply must not end the process; termination signals are taken by
     // sigwait below, so every server thread is started with them blocked.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BackendServer.h"
+#include "SamplePromo.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -37,8 +38,8 @@ protected:
         ASSERT_NE(server, nullptr) << error;
     }
 
-    std::unique_ptr<backend::BackendServer> Start(int port, std::string& why) {
-        backend::BackendOptions options;
+    std::unique_ptr<backend::BackendServer> Start(int port, std::string& why,
+                                                  backend::BackendOptions options = {}) {
         options.port = port;
         options.dbPath = dir.File("backend-" + std::to_string(++_servers) + ".db");
         auto started = std::make_unique<backend::BackendServer>(options);
@@ -76,6 +77,206 @@ bool ClosedByServerWithin(int fd, std::chrono::milliseconds limit) {
         if (::recv(fd, buffer, sizeof buffer, 0) <= 0) return true;
     }
     return false;
+}
+
+// Sends the bytes on a fresh connection and reads until the server closes it (or a second passes
+// without more): every reply it gave, in order.
+std::string Exchange(int port, const std::string& bytes) {
+    int fd = Connect(port);
+    if (fd < 0) return "";
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string out;
+    char buffer[4096];
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+int StatusOf(const std::string& reply) {
+    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : -1;
+}
+
+// The header's value in the first reply, or "(none)".
+std::string HeaderOf(const std::string& reply, const std::string& name) {
+    const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+    std::string lower = head;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    std::string key = "\r\n" + name + ":";
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    size_t at = lower.find(key);
+    if (at == std::string::npos) return "(none)";
+    size_t start = head.find_first_not_of(' ', at + key.size());
+    return head.substr(start, head.find("\r\n", start) - start);
+}
+
+std::string BodyOf(const std::string& reply) {
+    size_t at = reply.find("\r\n\r\n");
+    return at == std::string::npos ? "" : reply.substr(at + 4);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+TEST_F(BackendServerTest, WebRootServesTheBuildAndNothingOutsideIt) {
+    const std::string root = dir.File("web");
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((root + "/sub").c_str(), 0700), 0);
+    WriteFile(root + "/index.html", "<!doctype html>page");
+    WriteFile(root + "/tollivar.wasm", std::string("\0asm\1\0\0\0", 8));
+    WriteFile(root + "/tollivar.js", "run()");
+    WriteFile(root + "/tollivar.data", "data");
+    WriteFile(root + "/sub/index.html", "sub page");
+    WriteFile(dir.File("secret.txt"), "secret");
+    ASSERT_EQ(::symlink(dir.File("secret.txt").c_str(), (root + "/out.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/tollivar.js").c_str(), (root + "/in.js").c_str()), 0);
+    backend::BackendOptions options;
+    options.webRoot = root;
+    auto web = Start(0, error, options);
+    ASSERT_NE(web, nullptr) << error;
+
+    struct Case {
+        std::string target;
+        int status;
+        const char* type;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/", 200, "text/html; charset=utf-8", "<!doctype html>page"},
+        {"/index.html", 200, "text/html; charset=utf-8", "<!doctype html>page"},
+        {"/tollivar.wasm", 200, "application/wasm", nullptr},
+        {"/tollivar.js", 200, "text/javascript; charset=utf-8", "run()"},
+        {"/tollivar.data", 200, "application/octet-stream", "data"},
+        {"/sub/", 200, "text/html; charset=utf-8", "sub page"},
+        {"/in.js", 200, "text/javascript; charset=utf-8", "run()"},
+        {"/out.txt", 404, nullptr, nullptr},
+        {"/../secret.txt", 404, nullptr, nullptr},
+        {"/sub/../../secret.txt", 404, nullptr, nullptr},
+        {"/%2e%2e/secret.txt", 404, nullptr, nullptr},
+        {"/sub/..%2f..%2fsecret.txt", 404, nullptr, nullptr},
+        {"/missing.js", 404, nullptr, nullptr},
+        {"/sub", 404, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string reply =
+            Exchange(web->port(), "GET " + c.target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(StatusOf(reply), c.status) << reply;
+        if (c.type) {
+            EXPECT_EQ(HeaderOf(reply, "Content-Type"), c.type);
+        }
+        if (c.body) {
+            EXPECT_EQ(BodyOf(reply), c.body);
+        }
+        EXPECT_EQ(BodyOf(reply).find("secret"), std::string::npos);
+    }
+    // HEAD: the headers of the GET without its body.
+    const std::string head =
+        Exchange(web->port(), "HEAD /tollivar.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(head), 200) << head;
+    EXPECT_EQ(HeaderOf(head, "Content-Length"), "5");
+    EXPECT_EQ(BodyOf(head), "");
+    // The game's endpoints are still the backend's.
+    EXPECT_EQ(
+        StatusOf(Exchange(web->port(),
+                          "GET /Apps/Tollivar/api.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")),
+        200);
+}
+
+TEST_F(BackendServerTest, BrowsersOfTheAllowedOriginsOnly) {
+    backend::BackendOptions options;
+    options.allowOrigins = {"http://page.test:8080", "https://game.example"};
+    auto open = Start(0, error, options);
+    ASSERT_NE(open, nullptr) << error;
+    const std::string body = "api_method=getHighscores&api_data=%7B%22val1%22%3A%22%22%7D";
+    auto withOrigin = [&](const std::string& origin) {
+        std::string request =
+            "POST /Apps/Tollivar/api.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n";
+        if (!origin.empty()) request += "Origin: " + origin + "\r\n";
+        return Exchange(open->port(), request + "\r\n" + body);
+    };
+    for (const char* origin : {"http://page.test:8080", "https://game.example"}) {
+        SCOPED_TRACE(origin);
+        const std::string reply = withOrigin(origin);
+        EXPECT_EQ(StatusOf(reply), 200) << reply;
+        EXPECT_EQ(HeaderOf(reply, "Access-Control-Allow-Origin"), origin);
+        EXPECT_EQ(HeaderOf(reply, "Vary"), "Origin");
+        EXPECT_NE(BodyOf(reply).find("\"IsError\":false"), std::string::npos) << reply;
+    }
+    for (const char* origin : {"http://evil.test", "http://page.test", "https://game.example.evil", ""}) {
+        SCOPED_TRACE(origin);
+        const std::string reply = withOrigin(origin);
+        EXPECT_EQ(StatusOf(reply), 200) << reply;
+        EXPECT_EQ(HeaderOf(reply, "Access-Control-Allow-Origin"), "(none)");
+    }
+
+    const std::string preflight =
+        Exchange(open->port(),
+                 "OPTIONS /Apps/Tollivar/api.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                 "Origin: https://game.example\r\nAccess-Control-Request-Method: POST\r\n"
+                 "Access-Control-Request-Headers: content-type\r\n\r\n");
+    EXPECT_EQ(StatusOf(preflight), 204) << preflight;
+    EXPECT_EQ(HeaderOf(preflight, "Access-Control-Allow-Origin"), "https://game.example");
+    EXPECT_NE(HeaderOf(preflight, "Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_NE(HeaderOf(preflight, "Access-Control-Allow-Headers").find("Content-Type"), std::string::npos);
+    EXPECT_EQ(HeaderOf(preflight, "Vary"), "Origin");
+    const std::string refused =
+        Exchange(open->port(),
+                 "OPTIONS /Apps/Tollivar/api.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                 "Origin: http://evil.test\r\nAccess-Control-Request-Method: POST\r\n\r\n");
+    EXPECT_EQ(HeaderOf(refused, "Access-Control-Allow-Origin"), "(none)");
+    EXPECT_EQ(HeaderOf(refused, "Access-Control-Allow-Methods"), "(none)");
+
+    // Without --allow-origin nothing of CORS is said.
+    const std::string plain = Exchange(server->port(),
+                                       "GET /Apps/Tollivar/api.php HTTP/1.1\r\nHost: x\r\n"
+                                       "Origin: http://page.test:8080\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(StatusOf(plain), 200);
+    EXPECT_EQ(HeaderOf(plain, "Access-Control-Allow-Origin"), "(none)");
+}
+
+// Behind a proxy the descriptors name the images under the proxy's scheme and host, the ones the
+// client used, never the backend's own port.
+TEST_F(BackendServerTest, PromotionImagesUnderTheBaseTheClientUsed) {
+    struct Case {
+        std::string headers;
+        std::string base;
+    };
+    backend::BackendOptions options;
+    options.promoDir = dir.File("promo");
+    ASSERT_TRUE(backend::SamplePromo::Write(options.promoDir));
+    auto promo = Start(0, error, options);
+    ASSERT_NE(promo, nullptr) << error;
+    const std::string own = "127.0.0.1:" + std::to_string(promo->port());
+    const Case cases[] = {
+        {"Host: " + own + "\r\n", "http://" + own},
+        {"Host: game.example\r\nX-Forwarded-Proto: https\r\n", "https://game.example"},
+        {"Host: game.example:8443\r\nX-Forwarded-Proto: https\r\n", "https://game.example:8443"},
+        {"Host: game.example\r\nX-Forwarded-Proto: javascript\r\n", "http://game.example"},
+        {"Host: a\"b/c\r\n", "http://" + own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headers);
+        const std::string reply =
+            Exchange(promo->port(), "GET /Apps/Tollivar/Ad/CrossPromoGoogle1.txt HTTP/1.1\r\n" + c.headers +
+                                        "Connection: close\r\n\r\n");
+        EXPECT_EQ(StatusOf(reply), 200) << reply;
+        EXPECT_NE(BodyOf(reply).find("\"" + c.base + "/Apps/Tollivar/Ad/Images/promo1.png\""),
+                  std::string::npos)
+            << reply;
+    }
 }
 
 TEST_F(BackendServerTest, SilentClientsDoNotStallTheOthersAndAreDropped) {
@@ -221,6 +422,8 @@ TEST_F(BackendServerTest, CommandLineAsUsersExpectIt) {
         {{"--port", "65536"}, 2, "", "--port takes a number from 0 to 65535, not \"65536\""},
         {{"--port", "-1"}, 2, "", "not \"-1\""},
         {{"--port", " 80"}, 2, "", "not \" 80\""},
+        {{"--web-root", "/nonexistent-web-root"}, 1, "", "no folder /nonexistent-web-root"},
+        {{"--allow-origin"}, 2, "", "missing value after --allow-origin"},
         {{"--port", taken}, 1, "", "address in use"},
     };
     for (const Case& c : cases) {
