@@ -3,20 +3,20 @@
 #include <filesystem>
 
 #include "platform/core/Runtime.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/SqliteSaveStore.h"
 
 namespace game {
 
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunnerOptions& options,
-                                                 const std::string& dataDir) {
-    if (!services.http) services.http = std::make_unique<engine::CurlHttpClient>();
-    if (!services.downloadClients)
-        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
+                                                 const std::string& dataDir, const StoreWrapper& wrapStore) {
+    if (!services.http) services.http = engine::MakeHttpClient();
+    if (!services.downloadClients) services.downloadClients = [] { return engine::MakeHttpClient(); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(content), std::move(services), options.seed);
-    auto store =
+    std::unique_ptr<engine::SaveStore> store =
         engine::SqliteSaveStore::Open((std::filesystem::path(dataDir) / "save.db").string(), runtime->Log());
+    if (store && wrapStore) store = wrapStore(std::move(store));
     if (store) runtime->ReplaceStore(std::move(store));
     runtime->SetSetting("dataDir", dataDir);
     if (!options.backendUrl.empty()) runtime->SetSetting("backendUrl", options.backendUrl);

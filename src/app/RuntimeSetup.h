@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 namespace engine {
 class Content;
 class Runtime;
+class SaveStore;
 struct Services;
 }  // namespace engine
 
@@ -15,9 +17,12 @@ namespace game {
 
 // A runtime of the game on its data folder: the given services, the save store of that folder
 // (SQLite), an HTTP client and download clients on libcurl where none are given, and the run's
-// settings (data folder, backend URL, ad game id). The caller holds the folder's lock.
+// settings (data folder, backend URL, ad game id). The caller holds the folder's lock. wrapStore,
+// when given, puts a store of its own around the file's (the browser build keeps it in IndexedDB).
+using StoreWrapper = std::function<std::unique_ptr<engine::SaveStore>(std::unique_ptr<engine::SaveStore>)>;
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunnerOptions& options,
-                                                 const std::string& dataDir);
+                                                 const std::string& dataDir,
+                                                 const StoreWrapper& wrapStore = {});
 
 }  // namespace game

@@ -86,9 +86,6 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     }
 }
 
-// Indices of array fields are bounded like counts, so a typo cannot allocate gigabytes.
-constexpr long kMaxIndex = 100'000;
-
 // "field" or "field[3]".
 bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     index = -1;

@@ -13,7 +13,7 @@
 #include "level/LevelNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "state/Constants.h"
@@ -107,7 +107,7 @@ bool Career::Run(std::ostream& out, std::string& error) {
         url = _backend->url();
     }
     engine::Services services;
-    services.http = std::make_unique<engine::CurlHttpClient>();
+    services.http = engine::MakeHttpClient();
     _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
     _runtime->SetSetting("backendUrl", url);
     _stream = std::make_unique<InputStream>(*_runtime);

@@ -20,7 +20,8 @@ namespace game {
 
 // Plays clips through SDL2_mixer: every clip of the content is synthesized once, on a worker
 // thread so the first frame does not wait; looping clips (the soundtracks) play on the music
-// channel, the others on the effect channels. A clip asked for before it is ready: music starts
+// channel, the others on the effect channels. (The browser build has no threads: there the
+// clips are made one a frame.) A clip asked for before it is ready: music starts
 // as soon as it is, a late effect is dropped (it would sound out of place).
 class MixerAudioOutput : public engine::AudioOutput {
 public:
@@ -36,6 +37,7 @@ public:
 
 private:
     struct Clip;
+    void Make(const std::string& name);
     Mix_Chunk* Ready(const std::string& name, bool& loops);
     void StartMusic(Mix_Chunk* chunk);
 
@@ -44,6 +46,7 @@ private:
     std::map<std::string, std::unique_ptr<Clip>> _ready;  // guarded by _mutex
     std::atomic<bool> _stop{false};
     std::thread _worker;
+    std::vector<std::string> _unmade;  // the browser build's clips still to make, last first
     std::string _pendingMusic;
     std::string _playingMusic;
     float _musicVolume = 1.f;

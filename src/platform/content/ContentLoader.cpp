@@ -847,7 +847,11 @@ void CheckClipNames(const Content& content, std::vector<ContentError>& errors) {
     auto check = [&](const Template& t) {
         for (std::size_t n = 0; n < t.nodes.size(); ++n)
             for (const auto& comp : t.nodes[n].components)
-                for (const auto& [field, value] : comp.fields) {
+                for (const auto& entry : comp.fields) {
+                    // Named, not bound: a structured binding cannot be captured by clang 14 (the
+                    // web build's compiler).
+                    const auto& field = entry.first;
+                    const auto& value = entry.second;
                     if (field->kind != FieldKind::Clip) continue;
                     auto report = [&](const Value& v) {
                         if (!v.s.empty() && !content.clips().Find(v.s))
