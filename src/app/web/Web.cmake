@@ -76,9 +76,13 @@ target_link_options(tollivar-node PRIVATE ${WEB_COMMON_LINK} -sENVIRONMENT=node 
 # by the wasm build under Node, ends at the native build's hash; the page in Chromium.
 enable_testing()
 file(GLOB SCENARIOS CONFIGURE_DEPENDS tests/scenarios/*.scn)
+set(native_only "")
 foreach(scn ${SCENARIOS})
-  file(STRINGS ${scn} backend_lines REGEX "^[ \t]*backend[ \t]")
+  # A script that starts the local backend needs a process the wasm build cannot start.
+  file(STRINGS ${scn} backend_lines REGEX "^[ \t]*backend[ \t]+local")
   if(backend_lines)
+    get_filename_component(scn_name ${scn} NAME_WE)
+    list(APPEND native_only ${scn_name})
     continue()
   endif()
   get_filename_component(scn_name ${scn} NAME_WE)
@@ -86,6 +90,8 @@ foreach(scn ${SCENARIOS})
            COMMAND ${CMAKE_SOURCE_DIR}/tests/web/same_hash.sh $<TARGET_FILE:tollivar-node>
                    ${TOLLIVAR_NATIVE_DIR}/tollivar ${scn} ${CMAKE_SOURCE_DIR}/content)
 endforeach()
+list(LENGTH native_only native_only_count)
+message(STATUS "web: ${native_only_count} scenario scripts start the local backend and run on the native build only: ${native_only}")
 add_test(NAME web.browser
          COMMAND node --test ${CMAKE_SOURCE_DIR}/tests/web/browser.test.mjs)
 set_tests_properties(web.browser PROPERTIES TIMEOUT 600 ENVIRONMENT

@@ -134,6 +134,13 @@ public:
     FetchDownload& operator=(const FetchDownload&) = delete;
 
     bool Poll(HttpReply& reply) override {
+        // Never over at the first look, even when it failed at once (no browser): the desktop's
+        // worker is not done yet when its job is first looked at either, so a scene waits the
+        // same frames in both builds.
+        if (!_looked) {
+            _looked = true;
+            return false;
+        }
         int status = 0;
         const int length = TollivarFetchPoll(_id, &status);
         if (length < 0) return false;
@@ -157,6 +164,7 @@ public:
 private:
     int _id;
     size_t _maxBytes;
+    bool _looked = false;
 };
 
 }  // namespace
