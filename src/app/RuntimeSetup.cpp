@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/Runtime.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/SqliteSaveStore.h"
 
 namespace game {
@@ -16,12 +16,13 @@ std::string SaveFile(const std::string& dataDir) {
 
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunnerOptions& options,
-                                                 const std::string& dataDir) {
-    if (!services.http) services.http = std::make_unique<engine::CurlHttpClient>();
-    if (!services.downloadClients)
-        services.downloadClients = [] { return std::make_unique<engine::CurlHttpClient>(); };
+                                                 const std::string& dataDir, const StoreWrapper& wrapStore) {
+    if (!services.http) services.http = engine::MakeHttpClient();
+    if (!services.downloadClients) services.downloadClients = [] { return engine::MakeHttpClient(); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(content), std::move(services), options.seed);
-    auto store = engine::SqliteSaveStore::Open(SaveFile(dataDir), runtime->Log());
+    std::unique_ptr<engine::SaveStore> store =
+        engine::SqliteSaveStore::Open(SaveFile(dataDir), runtime->Log());
+    if (store && wrapStore) store = wrapStore(std::move(store));
     if (store) runtime->ReplaceStore(std::move(store));
     runtime->SetSetting("dataDir", dataDir);
     if (!options.backendUrl.empty()) runtime->SetSetting("backendUrl", options.backendUrl);

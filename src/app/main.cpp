@@ -16,6 +16,9 @@
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
 #include "app/desktop/DesktopMain.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebMain.h"
+#endif
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
@@ -159,6 +162,9 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
+#ifdef __EMSCRIPTEN__
+    if (cl.action == game::CommandLine::Action::Game) return game::RunWeb(cl, content);
+#endif
     if (cl.action == game::CommandLine::Action::Game || cl.action == game::CommandLine::Action::Screenshot)
         return game::RunDesktop(cl, content);
     if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);

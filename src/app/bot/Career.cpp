@@ -14,7 +14,7 @@
 #include "platform/base/DataDir.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/net/CurlHttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/store/SqliteSaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -121,7 +121,7 @@ bool Career::Run(std::ostream& out, std::string& error) {
         url = _backend->url();
     }
     engine::Services services;
-    services.http = std::make_unique<engine::CurlHttpClient>();
+    services.http = engine::MakeHttpClient();
     _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
     if (!_options.dataDir.empty()) {
         const std::string file = (fs::path(_options.dataDir) / "save.db").string();

@@ -35,26 +35,34 @@ struct MixerAudioOutput::Clip {
 
 MixerAudioOutput::MixerAudioOutput(const engine::ClipLibrary& clips) : _clips(clips) {
     std::vector<std::string> names = _clips.Names();
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser build: Pump makes one clip a frame, in the same order.
+    _unmade.assign(names.rbegin(), names.rend());
+#else
     _worker = std::thread([this, names] {
         for (const std::string& name : names) {
             if (_stop) return;
-            const engine::SynthClip* clip = _clips.Find(name);
-            if (!clip) continue;
-            auto out = std::make_unique<Clip>();
-            // Mono samples in [-1, 1] to the device's 16-bit stereo.
-            const std::vector<float> mono = engine::Synthesize(*clip, SampleRate);
-            out->pcm.resize(mono.size() * 2);
-            for (std::size_t i = 0; i < mono.size(); ++i) {
-                const auto s =
-                    static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
-                out->pcm[2 * i] = s;
-                out->pcm[2 * i + 1] = s;
-            }
-            out->loops = clip->loop;
-            std::lock_guard lock(_mutex);
-            _ready[name] = std::move(out);
+            Make(name);
         }
     });
+#endif
+}
+
+void MixerAudioOutput::Make(const std::string& name) {
+    const engine::SynthClip* clip = _clips.Find(name);
+    if (!clip) return;
+    auto out = std::make_unique<Clip>();
+    // Mono samples in [-1, 1] to the device's 16-bit stereo.
+    const std::vector<float> mono = engine::Synthesize(*clip, SampleRate);
+    out->pcm.resize(mono.size() * 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        const auto s = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.f, 1.f) * 32767.f));
+        out->pcm[2 * i] = s;
+        out->pcm[2 * i + 1] = s;
+    }
+    out->loops = clip->loop;
+    std::lock_guard lock(_mutex);
+    _ready[name] = std::move(out);
 }
 
 MixerAudioOutput::~MixerAudioOutput() {
@@ -132,6 +140,10 @@ void MixerAudioOutput::Play(const std::string& clip, const std::string&) {
 }
 
 void MixerAudioOutput::Pump() {
+    if (!_unmade.empty()) {
+        Make(_unmade.back());
+        _unmade.pop_back();
+    }
     if (!Opened() || _pendingMusic.empty()) return;
     bool loops = false;
     if (Mix_Chunk* chunk = Ready(_pendingMusic, loops)) {

@@ -23,7 +23,8 @@ namespace game {
 // channel, the others on the effect channels. A clip asked for before it is ready: music starts
 // as soon as it is, a late effect is dropped (it would sound out of place). The device opens at
 // the first Pump, after the window's first frame: opening it can take longer than the rest of the
-// start; without one the game plays on silently.
+// start; without one the game plays on silently. The
+// browser build has no threads: there the clips are made one a frame.
 class MixerAudioOutput : public engine::AudioOutput {
 public:
     explicit MixerAudioOutput(const engine::ClipLibrary& clips);
@@ -37,6 +38,7 @@ public:
 
 private:
     struct Clip;
+    void Make(const std::string& name);
     Mix_Chunk* Ready(const std::string& name, bool& loops);
     void StartMusic(Mix_Chunk* chunk);
     // Opens the device once; false while there is none.
@@ -47,6 +49,7 @@ private:
     std::map<std::string, std::unique_ptr<Clip>> _ready;  // guarded by _mutex
     std::atomic<bool> _stop{false};
     std::thread _worker;
+    std::vector<std::string> _unmade;  // the browser build's clips still to make, last first
     std::string _pendingMusic;
     std::string _playingMusic;
     float _musicVolume = 1.f;

@@ -51,7 +51,8 @@ bool MakePrivateFolder(const std::string& path, std::string& reason) {
     std::filesystem::path current;
     for (const auto& part : std::filesystem::path(path)) {
         current /= part;
-        if (part.empty()) continue;  // the empty name after a trailing slash
+        if (part.empty()) continue;                    // the empty name after a trailing slash
+        if (current == current.root_path()) continue;  // "/" is there (and some systems refuse it)
         if (::mkdir(current.c_str(), kFolderMode) == 0) {
             ::chmod(current.c_str(), kFolderMode);
             continue;

@@ -25,6 +25,8 @@ std::shared_ptr<BackgroundDownloader::Job> BackgroundDownloader::Start(const std
     if (!client) {
         job->_reply.error = "no network";
         job->_done.store(true, std::memory_order_release);
+    } else if (auto pending = client->StartDownload(url, maxBytes, timeoutMs)) {
+        job->_pending = std::move(pending);
     } else {
         // The worker owns its client and shares only the job.
         std::thread thread([job, url, maxBytes, timeoutMs, client = std::move(client)]() mutable {

@@ -19,15 +19,23 @@ class BackgroundDownloader {
 public:
     class Job {
     public:
-        bool done() const { return _done.load(std::memory_order_acquire); }
+        bool done() const {
+            // A transfer without a worker is moved on by whoever asks.
+            if (_pending && _pending->Poll(_reply)) {
+                _pending.reset();
+                _done.store(true, std::memory_order_release);
+            }
+            return _done.load(std::memory_order_acquire);
+        }
         // Once done: the reply, handed over once; the job then no longer counts as in flight.
         HttpReply Collect();
 
     private:
         friend class BackgroundDownloader;
-        std::atomic<bool> _done{false};
+        mutable std::atomic<bool> _done{false};
         bool _collected = false;
-        HttpReply _reply;
+        mutable HttpReply _reply;
+        mutable std::unique_ptr<PendingDownload> _pending;
     };
     using ClientFactory = std::function<std::unique_ptr<HttpClient>()>;
 

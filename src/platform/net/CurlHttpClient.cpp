@@ -98,6 +98,10 @@ CurlHttpClient::~CurlHttpClient() {
     if (_curl) curl_easy_cleanup(static_cast<CURL*>(_curl));
 }
 
+std::unique_ptr<HttpClient> MakeHttpClient() {
+    return std::make_unique<CurlHttpClient>();
+}
+
 bool CurlHttpClient::UrlAllowed(const std::string& url, std::string* scheme) {
     if (url.find('\0') != std::string::npos) return false;
     std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
@@ -108,33 +112,6 @@ bool CurlHttpClient::UrlAllowed(const std::string& url, std::string* scheme) {
     bool allowed = parsedScheme == "https" || (parsedScheme == "http" && IsLoopbackHost(host));
     if (allowed && scheme) *scheme = parsedScheme;
     return allowed;
-}
-
-std::string CurlHttpClient::FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    auto append = [&out](const std::string& text) {
-        for (unsigned char c : text) {
-            bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '*' || c == '-' || c == '.' || c == '_';
-            if (kept) {
-                out += static_cast<char>(c);
-            } else if (c == ' ') {
-                out += '+';
-            } else {
-                out += '%';
-                out += kHex[c >> 4];
-                out += kHex[c & 0x0F];
-            }
-        }
-    };
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += '&';
-        append(fields[i].first);
-        out += '=';
-        append(fields[i].second);
-    }
-    return out;
 }
 
 long CurlHttpClient::GetStatus(const std::string& url, int timeoutMs) {

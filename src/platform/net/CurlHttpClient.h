@@ -31,9 +31,9 @@ public:
                        const std::vector<std::pair<std::string, std::string>>& fields) override;
     HttpReply Download(const std::string& url, size_t maxBytes, int timeoutMs) override;
 
-    // application/x-www-form-urlencoded: UTF-8 bytes, letters, digits and "*-._" kept, space as '+',
-    // everything else %XX; fields joined with '&' in the given order, empty values kept.
-    static std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+    static std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+        return engine::FormEncode(fields);
+    }
 
     // The URL policy, checked before any connection and again for every redirect target: https to
     // any host, plain http only to loopback (127.0.0.0/8, localhost, [::1]). Gives the scheme.

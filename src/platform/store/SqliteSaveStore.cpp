@@ -84,8 +84,12 @@ int StepReset(sqlite3_stmt* stmt) {
 
 // Renames without replacing an existing target.
 bool RenameNoReplace(const std::string& from, const std::string& to, int& err) {
+#ifdef __EMSCRIPTEN__
+    err = ENOSYS;  // the browser's file system has no renameat2
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     err = errno;
+#endif
     if (err != EINVAL && err != ENOSYS) return false;
     // The file system cannot refuse atomically; the folder is the player's own, so a check will do.
     if (Exists(to)) {

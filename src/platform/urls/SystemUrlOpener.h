@@ -11,7 +11,7 @@
 namespace engine {
 
 // Starts the desktop's opener (xdg-open) with the URL as its one argument: an argument vector,
-// no shell, so the URL cannot become a command.
+// no shell, so the URL cannot become a command. In the browser build: a new tab (window.open).
 class SystemUrlOpener : public UrlOpener {
 public:
     explicit SystemUrlOpener(std::string program = "xdg-open") : _program(std::move(program)) {}
