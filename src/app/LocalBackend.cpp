@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
 #include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +53,10 @@ bool LocalBackend::Start(const std::string& binary, const std::string& dataDir, 
         // when this thread's process dies. A parent already gone before the request took effect is
         // seen here, as the child then has another parent.
         int err = 0;
-        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) err = ESRCH;
+#ifdef __linux__
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) err = ESRCH;
+#endif
+        if (getppid() != parent) err = ESRCH;
         if (!err && dup2(out[1], STDOUT_FILENO) < 0) err = errno;
         if (!err) {
             close(out[0]);

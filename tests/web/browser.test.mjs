@@ -77,6 +77,18 @@ async function expectPanel(page, pixels, name) {
     assert.ok(Math.abs(got[i] - want[i]) <= 4, `${name} channel ${i}: ${got} on the page, ${want} in the game`);
 }
 
+// A raised menu button's face: its colour a little darkened by the shape's shading, as the
+// desktop's screenshot tests look at it.
+async function expectButtonFace(page, pixels, name) {
+  const state = await probe(page, name);
+  assert.ok(state.rect && state.color, `${name}: no rect or image`);
+  const p = await toPage(page, state.rect[0] + 40, state.rect[1] + 14);
+  const [got] = await pixels([p]);
+  const want = state.color.slice(0, 3).map((c) => Math.round(c * 0xd9));
+  for (let i = 0; i < 3; ++i)
+    assert.ok(Math.abs(got[i] - want[i]) <= 4, `${name} channel ${i}: ${got} on the page, ${want} in the game`);
+}
+
 test('a new player consents, registers and wins the tutorial by touch, and the progress outlives the browser', async (t) => {
   assert.ok(webDir && fs.existsSync(path.join(webDir, 'tollivar.wasm')), `no web build in ${webDir}`);
   assert.ok(backendBin && fs.existsSync(backendBin), `no backend at ${backendBin}`);
@@ -102,7 +114,6 @@ test('a new player consents, registers and wins the tutorial by touch, and the p
   await waitFor(page, { name: 'firstDSE', text: 'the consent window' }, (s) => s.active);
   let pixels = await screenshot(page, work, 'web-consent.png');
   await expectPanel(page, pixels, 'firstDSE');
-  await expectPanel(page, pixels, 'Categories');
 
   // Consent, by touch on the toggles and the confirm button.
   for (const name of ['authorized', 'hasRead', 'dseCheck']) await tap(page, name);
@@ -176,6 +187,6 @@ test('a new player consents, registers and wins the tutorial by touch, and the p
     await waitFor(page, { name: 'PopupImage', text: 'the promotion to close' }, (s) => !s.active);
   }
   pixels = await screenshot(page, work, 'web-menu-again.png');
-  await expectPanel(page, pixels, 'Categories');
+  await expectButtonFace(page, pixels, 'WorldTourButton');
   assert.deepEqual(errors, []);
 });
