@@ -30,6 +30,7 @@ struct CareerOptions {
     std::string backendUrl;     // empty: start the local backend
     std::string backendBinary;  // tollivar-backend, for the local backend
     std::string userName = "bot";
+    Skill skill = Skill::Expert;
 };
 
 struct StageResult {
@@ -38,6 +39,7 @@ struct StageResult {
     int attempt = 0;
     FightResult fight;
     int level = 1;  // the player's level when the fight ended
+    int money = 0;  // the coins he owned then
 };
 
 // A whole world-tour career through the menu, from a fresh store, as a person plays it: consent
