@@ -9,6 +9,7 @@
 #include "level/LevelManager.h"
 #include "level/MeleeEffect.h"
 #include "level/PortalTransport.h"
+#include "level/TutorialPrompts.h"
 #include "platform/core/Reflection.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<DropItem>();
     registry.Register<Item>();
     registry.Register<PortalTransport>();
+    registry.Register<TutorialPrompts>();
 }
 
 }  // namespace game

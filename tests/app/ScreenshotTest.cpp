@@ -20,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 #include "support/TestRuntime.h"
 
@@ -139,6 +140,40 @@ TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
 
 namespace game {
 namespace {
+
+// The tutorial's prompt is a dark panel at the top with its line in light text; once the player
+// has done what it asks, the next one shows, and after the last no panel is left.
+TEST(Screenshot, TheTutorialShowsItsPromptUntilDone) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->LoadScene("Tutorial");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    engine::GameObject* panel = rt->Find("PromptPanel");
+    ASSERT_NE(panel, nullptr);
+    const engine::UiRect r = panel->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GT(r.yMin, 600.f) << "the prompt stays above the band where the figures walk";
+    auto textPixels = [&](const Shot& shot) {
+        int n = 0;
+        for (float x = r.xMin; x < r.xMax; x += 2.f)
+            for (float y = r.yMin; y < r.yMax; y += 2.f) {
+                const auto p = shot.At(x, y);
+                n += p[0] > 200 && p[1] > 190 && p[2] > 120 && p[2] < 220;
+            }
+        return n;
+    };
+    const Shot shown = Render(*rt);
+    const auto dark = shown.At(r.xMin + 6.f, r.yMax - 6.f);
+    for (int c : dark) EXPECT_LT(c, 60);
+    EXPECT_GT(textPixels(shown), 50);
+    // Walking is the first thing it asks.
+    rt->input().SetKey("Right", true);
+    for (int i = 0; i < 40; ++i) rt->Step(1.f / 60.f);
+    rt->input().SetKey("Right", false);
+    ASSERT_NE(rt->Find("PromptPanel"), nullptr);
+    EXPECT_NE(rt->Find("PromptText")->GetComponent<engine::Text>()->text.find("Jump"), std::string::npos);
+    panel->SetActive(false);
+    EXPECT_EQ(textPixels(Render(*rt)), 0) << "without the panel no prompt is drawn";
+}
 
 // The shop's preview figure wears what the player equips: the armor's own colours cover the
 // figure once it is bought, where before the bare figure showed.
