@@ -4,6 +4,7 @@
 #include "level/Enemy.h"
 #include "level/EnemyChanger.h"
 #include "level/EnemySpawner.h"
+#include "level/FightFeedback.h"
 #include "level/GUIManager.h"
 #include "level/Item.h"
 #include "level/LevelManager.h"
@@ -25,6 +26,7 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<Item>();
     registry.Register<PortalTransport>();
     registry.Register<TutorialPrompts>();
+    registry.Register<FightFeedback>();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/desktop/DesktopGame.h"
+#include "character/Character.h"
 #include "platform/animation/CharacterRig.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
@@ -173,6 +174,41 @@ TEST(Screenshot, TheTutorialShowsItsPromptUntilDone) {
     EXPECT_NE(rt->Find("PromptText")->GetComponent<engine::Text>()->text.find("Jump"), std::string::npos);
     panel->SetActive(false);
     EXPECT_EQ(textPixels(Render(*rt)), 0) << "without the panel no prompt is drawn";
+}
+
+// A hit's number and a potion's refill are drawn in their colours where they float.
+TEST(Screenshot, DamageAndPotionNumbersShowInTheirColours) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->Prefs().SetInt("amnHPotions", 2);
+    rt->LoadScene("Level1Skeletons");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    auto* player = rt->Find("Player")->GetComponent<Character>();
+    auto* enemy = rt->Find("Enemies")->GetComponentsInChildren<Character>().front();
+    enemy->health -= 9;
+    player->health = player->healthMax / 2;  // hurt: a red number
+    rt->Step(1.f / 60.f);
+    rt->Find("HPotion")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    int checked = 0;
+    for (const auto& o : rt->objects()) {
+        if (o->destroyed() || o->name().rfind("DamageNumber", 0) != 0) continue;
+        const engine::Color c = o->GetComponent<engine::Text>()->color;
+        const engine::UiRect r = o->GetComponent<engine::RectTransform>()->screenRect();
+        // Some pixel of the number's box is drawn in its colour.
+        bool found = false;
+        for (float x = r.xMin; x < r.xMax && !found; x += 1.f)
+            for (float y = r.yMin; y < r.yMax && !found; y += 1.f) {
+                const auto p = shot.At(x, y);
+                found = std::abs(p[0] - c.r * 255) < 40 && std::abs(p[1] - c.g * 255) < 40 &&
+                        std::abs(p[2] - c.b * 255) < 40;
+            }
+        EXPECT_TRUE(found) << o->GetComponent<engine::Text>()->text;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "the enemy's loss, the player's and the potion's refill";
 }
 
 // The shop's preview figure wears what the player equips: the armor's own colours cover the
