@@ -6,6 +6,7 @@
 #include "level/EnemySpawner.h"
 #include "level/FightFeedback.h"
 #include "level/GUIManager.h"
+#include "level/HudTopBar.h"
 #include "level/Item.h"
 #include "level/LevelManager.h"
 #include "level/MeleeEffect.h"
@@ -27,6 +28,7 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<PortalTransport>();
     registry.Register<TutorialPrompts>();
     registry.Register<FightFeedback>();
+    registry.Register<HudTopBar>();
 }
 
 }  // namespace game

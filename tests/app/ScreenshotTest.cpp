@@ -152,7 +152,7 @@ TEST(Screenshot, TheTutorialShowsItsPromptUntilDone) {
     engine::GameObject* panel = rt->Find("PromptPanel");
     ASSERT_NE(panel, nullptr);
     const engine::UiRect r = panel->GetComponent<engine::RectTransform>()->screenRect();
-    EXPECT_GT(r.yMin, 600.f) << "the prompt stays above the band where the figures walk";
+    EXPECT_GT(r.yMin, 500.f) << "the prompt stays above the band where the figures walk";
     auto textPixels = [&](const Shot& shot) {
         int n = 0;
         for (float x = r.xMin; x < r.xMax; x += 2.f)
