@@ -11,6 +11,7 @@
 #include "level/LevelManager.h"
 #include "level/MeleeEffect.h"
 #include "level/PortalTransport.h"
+#include "level/SpellButtons.h"
 #include "level/TutorialPrompts.h"
 #include "platform/core/Reflection.h"
 
@@ -29,6 +30,7 @@ void RegisterLevelTypes(engine::TypeRegistry& registry) {
     registry.Register<TutorialPrompts>();
     registry.Register<FightFeedback>();
     registry.Register<HudTopBar>();
+    registry.Register<SpellButtons>();
 }
 
 }  // namespace game
