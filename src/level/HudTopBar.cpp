@@ -39,11 +39,19 @@ void HudTopBar::Reflect(engine::TypeBuilder<HudTopBar>& b) {
         .Field("manaFill", &HudTopBar::manaFill)
         .Field("manaText", &HudTopBar::manaText)
         .Field("killsText", &HudTopBar::killsText)
-        .Field("coinsText", &HudTopBar::coinsText);
+        .Field("coinsText", &HudTopBar::coinsText)
+        .Field("potionButtons", &HudTopBar::potionButtons)
+        .Field("potionFlasks", &HudTopBar::potionFlasks);
 }
 
 void HudTopBar::Update() {
     engine::Runtime& rt = runtime();
+    for (std::size_t i = 0; i < potionButtons.size() && i < potionFlasks.size(); ++i) {
+        engine::GameObject *button = potionButtons[i].get(), *flask = potionFlasks[i].get();
+        const auto* from = button ? button->GetComponent<engine::Image>() : nullptr;
+        auto* to = flask ? flask->GetComponent<engine::Image>() : nullptr;
+        if (from && to) to->color.a = from->color.a;
+    }
     if (engine::GameObject* player = rt.Find(OBJ_PLAYER))
         if (const auto* c = player->GetComponent<Character>()) {
             Fill(healthFill, c->health, c->healthMax);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Reflection.h"
@@ -8,7 +10,8 @@ namespace game {
 
 // The fight's top bar: the hero's health and mana as bars with their numbers, the kills against
 // the stage's goal ("3 / 5"; an endless arena's kills with its best), and the coins picked up in
-// this level. It reads the player and the level and writes only its own labels and bars.
+// this level; the potion flasks dim with their buttons. It reads the player and the level and writes only its
+// own labels and bars.
 class HudTopBar : public engine::Component {
 public:
     static constexpr const char* TypeName = "HudTopBar";
@@ -17,6 +20,8 @@ public:
     void Update() override;
 
     engine::ObjectRef healthFill, healthText, manaFill, manaText, killsText, coinsText;
+    // Each potion button's flask picture, dimmed as its button is when none is left.
+    std::vector<engine::ObjectRef> potionButtons, potionFlasks;
 };
 
 }  // namespace game

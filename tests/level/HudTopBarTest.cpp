@@ -39,6 +39,23 @@ TEST(HudTopBar, ShowsTheBarsTheGoalAndTheCoins) {
     EXPECT_EQ(text("KillsText"), "Kills 1 / 3");
 }
 
+// The potion buttons show flasks, dimmed as their buttons are when none is left.
+TEST(HudTopBar, PotionFlasksDimWithTheirButtons) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->Prefs().SetInt("amnHPotions", 1);
+    rt->LoadScene("Level1Skeletons");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    auto alpha = [&](const char* name) { return rt->Find(name)->GetComponent<engine::Image>()->color.a; };
+    EXPECT_FLOAT_EQ(alpha("HPotionFlask"), alpha("HPotion"));
+    EXPECT_FLOAT_EQ(alpha("MPotionFlask"), 0.5f) << "no mana potion";
+    rt->Find(OBJ_PLAYER)->GetComponent<Character>()->health = 10;
+    rt->Find("HPotion")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    EXPECT_FLOAT_EQ(alpha("HPotionFlask"), 0.5f) << "the last one drunk";
+}
+
 TEST(HudTopBar, AnEndlessArenaShowsItsKillsAndBest) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
     rt->Prefs().SetInt("HighestArcEndless0", 12);
