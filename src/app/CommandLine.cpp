@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/NumberText.h"
+#include "app/bot/AutoPlayer.h"
 
 namespace game {
 
@@ -11,8 +12,8 @@ std::string Usage() {
                "usage: tollivar [OPTION]...                         play in a window\n"
                "       tollivar --screenshot FILE [--scene NAME] [--frames N] [OPTION]...\n"
                "       tollivar [--headless] --script FILE [OPTION]...   (without --headless: in a window)\n"
-               "       tollivar --headless --autoplay SCENE [--runs N] [OPTION]...\n"
-               "       tollivar --headless --career KIND [--stages N] [OPTION]...\n"
+               "       tollivar --headless --autoplay SCENE [--runs N] [--skill S] [OPTION]...\n"
+               "       tollivar --headless --career KIND [--stages N] [--skill S] [OPTION]...\n"
                "       tollivar --replay FILE [OPTION]...\n"
                "       tollivar --check-content [--content DIR]\n"
                "\n"
@@ -33,6 +34,7 @@ std::string Usage() {
                "                            or on the --data-dir folder (kept); exit 0 when every stage was\n"
                "                            won\n"
                "  --stages N                how many stages the career plays (default 10)\n"
+               "  --skill S                 how well the bot plays: novice, casual or expert (default)\n"
                "  --record FILE             write a replay of the window's, the --script or the --autoplay "
                "run\n"
                "  --replay FILE             play a replay back; \"hash HEX\" comes last; exit 1 when the\n"
@@ -75,6 +77,7 @@ const std::vector<std::pair<std::string, bool>>& Options() {
         {"--autoplay", true},        {"--runs", true},
         {"--career", true},          {"--stages", true},
         {"--record", true},          {"--replay", true},
+        {"--skill", true},
     };
     return kOptions;
 }
@@ -159,6 +162,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
             cl.autoplay = text;
         } else if (option == "--career") {
             cl.career = text;
+        } else if (option == "--skill") {
+            cl.skill = text;
+            if (!SkillByWord(text))
+                cl.error = "--skill: expected novice, casual or expert, got \"" + text + "\"";
         } else if (option == "--replay") {
             cl.replay = text;
         } else if (option == "--record") {
@@ -210,6 +217,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions
         cl.error = std::string(cl.autoplay.empty() ? "--career" : "--autoplay") + " runs with --headless";
     } else if (cl.runs != 1 && cl.autoplay.empty()) {
         cl.error = "--runs goes with --autoplay";
+    } else if (!cl.skill.empty() && cl.autoplay.empty() && cl.career.empty()) {
+        cl.error = "--skill goes with --autoplay or --career";
     } else if (cl.stages != 10 && cl.career.empty()) {
         cl.error = "--stages goes with --career";
     } else if (!cl.runner.record.empty() &&

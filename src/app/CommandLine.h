@@ -18,6 +18,7 @@ struct CommandLine {
     bool headless = false;  // a script without --headless runs in the window
     std::string autoplay;   // --autoplay SCENE
     std::string career;     // --career KIND (its word)
+    std::string skill;      // --skill novice|casual|expert (empty: expert)
     std::string replay;     // --replay FILE
     std::uint64_t runs = 1;
     std::uint64_t stages = 10;

@@ -13,6 +13,7 @@
 #include "app/GameTypes.h"
 #include "app/Replay.h"
 #include "app/ScenarioRunner.h"
+#include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
 #include "app/desktop/DesktopMain.h"
@@ -68,6 +69,7 @@ int Autoplay(std::shared_ptr<const engine::Content> content, const game::Command
     autoplay.runs = static_cast<int>(cl.runs);
     autoplay.seed = cl.runner.seed;
     autoplay.record = cl.runner.record;
+    if (!cl.skill.empty()) autoplay.skill = *game::SkillByWord(cl.skill);
     std::vector<engine::SaveStore::Entry> store;
     if (!cl.runner.dataDir.empty()) {
         game::ScenarioRunner runner(content, cl.runner, std::cout);
@@ -93,6 +95,7 @@ int Career(std::shared_ptr<const engine::Content> content, const game::CommandLi
     career.backendUrl = cl.runner.backendUrl;
     career.backendBinary = cl.runner.backendBinary;
     career.dataDir = cl.runner.dataDir;
+    if (!cl.skill.empty()) career.skill = *game::SkillByWord(cl.skill);
     game::Career run(std::move(content), career);
     std::string error;
     if (!run.Run(std::cout, error)) {

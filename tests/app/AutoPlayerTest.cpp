@@ -125,6 +125,75 @@ TEST(AutoPlayer, DecidesFromTheView) {
     }
 }
 
+// The skills differ where people differ: backing off, spells, potions and how late they react.
+TEST(AutoPlayer, SkillsPlayAsTheirPlayersDo) {
+    struct Case {
+        const char* what;
+        FightView view;
+        InputEvent event;
+        bool novice, expert;  // whether each does it
+    };
+    std::vector<Case> cases;
+    {
+        FightView v = Open();
+        v.enemies = {{1.f, 0.f}, {1.5f, 0.f}, {2.f, 0.f}};
+        cases.push_back({"backs off from a crowd", v, {Kind::Click, "SlideButton", {}}, false, true});
+    }
+    {
+        FightView v = Open();
+        v.enemies = {{1.f, 0.f}, {5.f, 0.f}, {7.f, 0.f}};
+        cases.push_back({"floods three spread out", v, {Kind::Click, "SpellWater", {}}, false, true});
+    }
+    {
+        FightView v = Open();
+        v.enemies = {{1.f, 0.f}, {3.f, 0.f}};
+        cases.push_back({"burns two near ones", v, {Kind::Click, "SpellFire", {}}, true, true});
+    }
+    {
+        FightView v = Open();
+        v.enemies = {{2.f, 0.f}};
+        cases.push_back({"strikes one a little ahead", v, {Kind::Click, "SpellLightning", {}}, false, true});
+    }
+    for (float health : {0.3f, 0.15f}) {
+        FightView v = Open();
+        v.health = health;
+        v.healthPotions = 1;
+        v.enemies.push_back({1.f, 0.f});
+        cases.push_back({"drinks at this health", v, {Kind::Click, "HPotion", {}}, health < 0.2f, true});
+    }
+    for (const Case& c : cases)
+        for (Skill skill : {Skill::Novice, Skill::Expert}) {
+            AutoPlayer bot(1, skill);
+            const auto events = bot.Decide(c.view, 10.0);
+            EXPECT_EQ(std::find(events.begin(), events.end(), c.event) != events.end(),
+                      skill == Skill::Novice ? c.novice : c.expert)
+                << c.what << " (" << SkillWord(skill) << ", health " << c.view.health << ")";
+        }
+
+    // An enemy comes into view: the expert goes for it at once, the novice 0.3 s later; what
+    // the casual player does lies between.
+    auto firstStep = [](Skill skill, std::uint64_t seed) {
+        AutoPlayer bot(seed, skill);
+        FightView empty = Open(), enemy = Open();
+        enemy.enemies.push_back({6.f, 0.f});
+        for (int frame = 0; frame < 60; ++frame) {
+            const double t = frame / 60.0;
+            if (Has(bot.Decide(t < 0.5 ? empty : enemy, 10.0 + t), Kind::KeyDown, "Right")) return t - 0.5;
+        }
+        return 1.0;
+    };
+    EXPECT_NEAR(firstStep(Skill::Expert, 1), 0.0, 1e-9);
+    EXPECT_NEAR(firstStep(Skill::Novice, 1), 0.3, 1.0 / 60.0);
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+        const double casual = firstStep(Skill::Casual, seed);
+        EXPECT_GE(casual, 0.1 - 1e-9) << seed;
+        EXPECT_LE(casual, 0.3 + 1.0 / 60.0) << seed;
+    }
+    for (Skill skill : {Skill::Novice, Skill::Casual, Skill::Expert})
+        EXPECT_EQ(SkillByWord(SkillWord(skill)), skill);
+    EXPECT_FALSE(SkillByWord("pro"));
+}
+
 TEST(AutoPlayer, HoldsKeysUntilItLetsGo) {
     AutoPlayer bot(1);
     FightView v = Open();

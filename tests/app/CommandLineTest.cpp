@@ -207,6 +207,8 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(bot.action, CommandLine::Action::Autoplay);
     EXPECT_EQ(bot.autoplay, "Level5Skeletons");
     EXPECT_EQ(bot.runs, 7u);
+    EXPECT_EQ(bot.skill, "");
+    EXPECT_EQ(Parse({"--headless", "--autoplay", "L", "--skill", "novice"}).skill, "novice");
     const CommandLine career = Parse({"--headless", "--career", "Wolves", "--stages", "3"});
     EXPECT_EQ(career.action, CommandLine::Action::Career);
     EXPECT_EQ(career.stages, 3u);
@@ -241,6 +243,9 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
         {{"--headless", "--autoplay", "L", "--runs", "2", "--record", "r"}, "--record holds one run"},
         {{"--replay", "r", "--record", "s"}, "--record goes with"},
         {{"--script", "a", "--screenshot", "s.png"}, "choose one of"},
+        {{"--headless", "--career", "Skeletons", "--skill", "pro"},
+         "--skill: expected novice, casual or expert, got \"pro\""},
+        {{"--headless", "--script", "a", "--skill", "casual"}, "--skill goes with --autoplay or --career"},
         {{"--window", "800"}, "--window: expected WIDTHxHEIGHT"},
         {{"--window", "100x50"}, "at least 160x90"},
         {{"--frames", "0"}, "--frames: at least 1"},

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/desktop/DesktopGame.h"
+#include "character/Character.h"
 #include "level/GUIManager.h"
 #include "platform/animation/CharacterRig.h"
 #include "platform/base/Files.h"
@@ -344,6 +345,75 @@ TEST(Screenshot, TheShopsPreviewShowsTheWholeFigureInItsOwnColours) {
         SCOPED_TRACE(slot);
         EXPECT_GT(Covered(shot, *rt, rig->SpritesOn(slot), 380.f, 100.f, 900.f, 600.f), 10);
     }
+}
+
+// The tutorial's prompt is a dark panel at the top with its line in light text; once the player
+// has done what it asks, the next one shows, and after the last no panel is left.
+TEST(Screenshot, TheTutorialShowsItsPromptUntilDone) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->LoadScene("Tutorial");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    engine::GameObject* panel = rt->Find("PromptPanel");
+    ASSERT_NE(panel, nullptr);
+    const engine::UiRect r = panel->GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_GT(r.yMin, 500.f) << "the prompt stays above the band where the figures walk";
+    auto textPixels = [&](const Shot& shot) {
+        int n = 0;
+        for (float x = r.xMin; x < r.xMax; x += 2.f)
+            for (float y = r.yMin; y < r.yMax; y += 2.f) {
+                const auto p = shot.At(x, y);
+                n += p[0] > 200 && p[1] > 190 && p[2] > 120 && p[2] < 220;
+            }
+        return n;
+    };
+    const Shot shown = Render(*rt);
+    const auto dark = shown.At(r.xMin + 6.f, r.yMax - 6.f);
+    for (int c : dark) EXPECT_LT(c, 60);
+    EXPECT_GT(textPixels(shown), 50);
+    // Walking is the first thing it asks.
+    rt->input().SetKey("Right", true);
+    for (int i = 0; i < 40; ++i) rt->Step(1.f / 60.f);
+    rt->input().SetKey("Right", false);
+    ASSERT_NE(rt->Find("PromptPanel"), nullptr);
+    EXPECT_NE(rt->Find("PromptText")->GetComponent<engine::Text>()->text.find("Jump"), std::string::npos);
+    panel->SetActive(false);
+    EXPECT_EQ(textPixels(Render(*rt)), 0) << "without the panel no prompt is drawn";
+}
+
+// A hit's number and a potion's refill are drawn in their colours where they float.
+TEST(Screenshot, DamageAndPotionNumbersShowInTheirColours) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->Prefs().SetInt("amnHPotions", 2);
+    rt->LoadScene("Level1Skeletons");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    auto* player = rt->Find("Player")->GetComponent<Character>();
+    auto* enemy = rt->Find("Enemies")->GetComponentsInChildren<Character>().front();
+    enemy->health -= 9;
+    player->health = player->healthMax / 2;  // hurt: a red number
+    rt->Step(1.f / 60.f);
+    rt->Find("HPotion")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    const Shot shot = Render(*rt);
+    int checked = 0;
+    for (const auto& o : rt->objects()) {
+        if (o->destroyed() || o->name().rfind("DamageNumber", 0) != 0) continue;
+        const engine::Color c = o->GetComponent<engine::Text>()->color;
+        const engine::UiRect r = o->GetComponent<engine::RectTransform>()->screenRect();
+        // Some pixel of the number's box is drawn in its colour.
+        bool found = false;
+        for (float x = r.xMin; x < r.xMax && !found; x += 1.f)
+            for (float y = r.yMin; y < r.yMax && !found; y += 1.f) {
+                const auto p = shot.At(x, y);
+                found = std::abs(p[0] - c.r * 255) < 40 && std::abs(p[1] - c.g * 255) < 40 &&
+                        std::abs(p[2] - c.b * 255) < 40;
+            }
+        EXPECT_TRUE(found) << o->GetComponent<engine::Text>()->text;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3) << "the enemy's loss, the player's and the potion's refill";
 }
 
 // The shop's preview figure wears what the player equips: the armor's own colours cover the

@@ -37,22 +37,16 @@ TEST(LevelContent, GameContentLoadsWithoutErrors) {
 }
 
 // The HUD and the windows on the 1280x720 canvas, where a thumb expects them: running bottom left,
-// the actions bottom right, potions top left, score and pause top right, the windows centred with
+// the actions bottom right, potions top left, score, pause and spells top right (above the band
+// where the figures walk), the windows centred with
 // their buttons inside them. Every UI object has a rect, so none is drawn as a world image.
 TEST(LevelContent, TheHudAndTheWindowsAreLaidOutOnTheCanvas) {
     enum Corner { BottomLeft, BottomRight, TopLeft, TopRight };
-    const std::vector<std::pair<const char*, Corner>> corners = {{"LeftButton", BottomLeft},
-                                                                 {"RightButton", BottomLeft},
-                                                                 {"AttackButton", BottomRight},
-                                                                 {"JumpButton", BottomRight},
-                                                                 {"SlideButton", BottomRight},
-                                                                 {"SpellFire", BottomRight},
-                                                                 {"SpellLightning", BottomRight},
-                                                                 {"SpellWater", BottomRight},
-                                                                 {"HPotion", TopLeft},
-                                                                 {"MPotion", TopLeft},
-                                                                 {"tScore", TopRight},
-                                                                 {"PauseButton", TopRight}};
+    const std::vector<std::pair<const char*, Corner>> corners = {
+        {"LeftButton", BottomLeft},   {"RightButton", BottomLeft},  {"AttackButton", BottomRight},
+        {"JumpButton", BottomRight},  {"SlideButton", BottomRight}, {"SpellFire", TopRight},
+        {"SpellLightning", TopRight}, {"SpellWater", TopRight},     {"HPotion", TopLeft},
+        {"MPotion", TopLeft},         {"tScore", TopRight},         {"PauseButton", TopRight}};
     const std::vector<std::pair<const char*, const char*>> windowButtons = {
         {"SuccessWindow", "RestartButton"}, {"SuccessWindow", "MenuButton"}, {"SuccessWindow", "DoubleUp"},
         {"FailureWindow", "RestartButton"}, {"FailureWindow", "MenuButton"}, {"PausedWindow", "ResumeButton"},

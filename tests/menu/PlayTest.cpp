@@ -91,7 +91,9 @@ std::unique_ptr<Runtime> Arrive(const std::string& scene, int kind, int playerLe
     for (int k = 0; k < 4; ++k) prefs.SetInt("HighestLevel" + std::to_string(k), 1);
     prefs.SetInt("HighestStage" + std::to_string(kind), 10);
     prefs.SetInt("Lvl", playerLevel);
-    prefs.SetInt("amnHPotions", 2);
+    // The last stage of a kind is its hardest: a player comes to it with the four potions the
+    // shop sells at most.
+    prefs.SetInt("amnHPotions", scene.rfind("Level10", 0) == 0 ? 4 : 2);
     rt->LoadScene(scene);
     rt->FlushSceneLoad();
     rt->Step(kFrame);

@@ -138,7 +138,56 @@ bool AutoPlayer::PortalAhead(const FightView& v, int dir) {
     return false;
 }
 
-AutoPlayer::AutoPlayer(std::uint64_t seed) : _random(seed) {}
+std::optional<Skill> SkillByWord(const std::string& word) {
+    for (Skill s : {Skill::Novice, Skill::Casual, Skill::Expert})
+        if (word == SkillWord(s)) return s;
+    return std::nullopt;
+}
+
+const char* SkillWord(Skill skill) {
+    switch (skill) {
+        case Skill::Novice:
+            return "novice";
+        case Skill::Casual:
+            return "casual";
+        default:
+            return "expert";
+    }
+}
+
+AutoPlayer::Traits AutoPlayer::TraitsOf(Skill skill, engine::Random& random) {
+    Traits t;
+    if (skill == Skill::Casual) {
+        // Casual players differ from one another more than experts do: each run draws its own
+        // reaction, care with potions and readiness to back off from between the other two.
+        t.reaction = random.Range(0.1f, 0.3f);
+        t.healthPotion = random.Range(0.15f, 0.35f);
+        t.backOff = random.Range(0.f, 1.f) < 0.6f;
+        t.retreatCrowd = 4;
+        t.manaPotion = random.Range(0.f, 1.f) < 0.5f;
+        t.waterAt = 4;
+        t.lightning = false;
+    } else if (skill == Skill::Novice) {
+        t.reaction = 0.3;
+        t.backOff = false;
+        t.healthPotion = 0.2f;
+        t.manaPotion = false;
+        t.waterAt = 0;
+        t.lightning = false;
+    }
+    return t;
+}
+
+AutoPlayer::AutoPlayer(std::uint64_t seed, Skill skill) : _random(seed) {
+    _traits = TraitsOf(skill, _random);
+}
+
+const FightView& AutoPlayer::Seen(const FightView& now, double time) {
+    _seen.emplace_back(time, now);
+    // Keep the newest view that is at least `reaction` old, and the ones after it.
+    while (_seen.size() > 1 && _seen[1].first <= time - _traits.reaction) _seen.pop_front();
+    return _seen.front().second;
+}
 
 void AutoPlayer::Hold(std::vector<InputEvent>& out, const std::set<std::string>& wanted) {
     for (auto it = _held.begin(); it != _held.end();) {
@@ -173,16 +222,19 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
         return out;
     }
     std::set<std::string> keys;
+    // Where it stands and the ground it sees at once; the enemies and bars as they were a moment
+    // ago, as slow as its skill reacts.
+    const FightView& late = Seen(v, now);
 
     // Potions first: a person drinks before the next blow lands.
-    if (v.health < 0.35f && v.healthPotions > 0)
+    if (late.health < _traits.healthPotion && v.healthPotions > 0)
         Tap(out, OBJ_HPOTION, _lastHealthPotion, now, POTION_COOLDOWN);
-    if (v.mana < 0.3f && v.manaPotions > 0 && !v.enemies.empty())
+    if (_traits.manaPotion && late.mana < 0.3f && v.manaPotions > 0 && !late.enemies.empty())
         Tap(out, OBJ_MPOTION, _lastManaPotion, now, POTION_COOLDOWN);
 
     // The enemies in play, nearest first.
     std::vector<FightView::Figure> foes;
-    for (const auto& e : v.enemies)
+    for (const auto& e : late.enemies)
         if (std::fabs(e.y - v.y) < LEVEL_HEIGHT) foes.push_back(e);
     // The one it goes for: the nearest it can reach without a portal, the one it went for before
     // while it stays about as near, so that two at the same distance do not make it dither.
@@ -209,17 +261,17 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
         const int crowd = within(CROWD_RANGE);
         // Spells: a crowd gets fire or water, a single enemy a little ahead gets lightning.
         if (now - _lastCast >= CAST_COOLDOWN) {
-            if (within(WATER_RANGE) >= 3 && v.mana >= 0.55f)
+            if (_traits.waterAt > 0 && within(WATER_RANGE) >= _traits.waterAt && late.mana >= 0.55f)
                 Tap(out, HUD_WATER, _lastCast, now, CAST_COOLDOWN);
-            else if (within(FIRE_RANGE) >= 2 && v.mana >= 0.25f)
+            else if (_traits.fireAt > 0 && within(FIRE_RANGE) >= _traits.fireAt && late.mana >= 0.25f)
                 Tap(out, HUD_FIRE, _lastCast, now, CAST_COOLDOWN);
-            else if (std::fabs(dx) > LIGHTNING_NEAR && std::fabs(dx) < LIGHTNING_FAR &&
-                     (toward > 0) == v.facingRight && v.mana >= 0.6f)
+            else if (_traits.lightning && std::fabs(dx) > LIGHTNING_NEAR && std::fabs(dx) < LIGHTNING_FAR &&
+                     (toward > 0) == v.facingRight && late.mana >= 0.6f)
                 Tap(out, HUD_LIGHTNING, _lastCast, now, CAST_COOLDOWN);
         }
         // Keep a distance from several: slide away (the slide runs against the facing) or walk
         // off for a moment, so that they come one by one.
-        if (crowd >= 3 || (crowd >= 2 && v.health < 0.5f)) {
+        if (_traits.backOff && (crowd >= _traits.retreatCrowd || (crowd >= 2 && late.health < 0.5f))) {
             if ((toward > 0) == v.facingRight && now - _lastSlide >= SLIDE_COOLDOWN) {
                 Tap(out, HUD_SLIDE, _lastSlide, now, SLIDE_COOLDOWN);
             } else if (_retreatUntil < now) {
@@ -240,7 +292,7 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
     } else {
         // The nearest drop on this side of every portal.
         const FightView::Figure* nearest = nullptr;
-        for (const auto& d : v.drops)
+        for (const auto& d : late.drops)
             if (!PortalBetween(v, d.x) && (!nearest || std::fabs(d.x - v.x) < std::fabs(nearest->x - v.x)))
                 nearest = &d;
         if (nearest && std::fabs(nearest->x - v.x) > PICKUP_CLOSE) walk = nearest->x < v.x ? -1 : 1;

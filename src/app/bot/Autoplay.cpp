@@ -110,7 +110,7 @@ int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOp
             recorder.Begin(seed, rt.Prefs().All());
             stream.Record(&recorder);
         }
-        AutoPlayer bot(seed);
+        AutoPlayer bot(seed, options.skill);
         stream.LoadScene(options.scene);
         const FightResult r = PlayFight(stream, bot, options.frameTime, options.timeLimit);
         const std::uint64_t hash = GameStateHash(rt);

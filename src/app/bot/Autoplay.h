@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/AutoPlayer.h"
 #include "platform/store/SaveStore.h"
 
 namespace engine {
@@ -14,7 +15,6 @@ class Content;
 
 namespace game {
 
-class AutoPlayer;
 class InputStream;
 
 struct AutoplayOptions {
@@ -24,6 +24,7 @@ struct AutoplayOptions {
     float frameTime = 1.f / 60.f;
     double timeLimit = 600.0;  // game seconds before a run counts as a timeout
     std::string record;        // a replay file of the run (one run only)
+    Skill skill = Skill::Expert;
 };
 
 struct FightResult {

@@ -132,7 +132,7 @@ bool Career::Run(std::ostream& out, std::string& error) {
     }
     _runtime->SetSetting("backendUrl", url);
     _stream = std::make_unique<InputStream>(*_runtime);
-    _bot = std::make_unique<AutoPlayer>(_options.seed);
+    _bot = std::make_unique<AutoPlayer>(_options.seed, _options.skill);
 
     _stream->LoadScene(SCENE_MENU);
     Frames(1);
@@ -225,6 +225,7 @@ bool Career::PlayStage(int kind, int stage, std::string& error) {
         r.attempt = attempt;
         r.fight = PlayFight(*_stream, *_bot, _options.frameTime, _options.timeLimit);
         r.level = std::max(1, _runtime->Prefs().GetInt(KEY_LVL));
+        r.money = _runtime->Prefs().GetInt(KEY_MONEY);
         _results.push_back(r);
         if (!ToMenu(error)) return false;
         if (r.fight.outcome == FightResult::Outcome::Won) return true;

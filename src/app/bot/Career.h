@@ -34,6 +34,7 @@ struct CareerOptions {
     // empty: a fresh temporary folder, removed at the end.
     std::string dataDir;
     std::string userName = "bot";
+    Skill skill = Skill::Expert;
 };
 
 struct StageResult {
@@ -42,6 +43,7 @@ struct StageResult {
     int attempt = 0;
     FightResult fight;
     int level = 1;  // the player's level when the fight ended
+    int money = 0;  // the coins he owned then
 };
 
 // A whole world-tour career through the menu, from a fresh store or the saved game of a data

@@ -1,0 +1,165 @@
+#include "level/FightFeedback.h"
+
+#include <algorithm>
+
+#include "character/Character.h"
+#include "character/CharacterControl.h"
+#include "level/LevelNames.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/AudioSource.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+namespace {
+
+constexpr float JUMP_START = 0.02f;  // world units a frame: the figure leaves the ground upward
+constexpr const char* SUCCESS_WINDOW = "SuccessWindow";
+constexpr const char* FAILURE_WINDOW = "FailureWindow";
+
+bool Shown(engine::Runtime& rt, const char* name) {
+    engine::GameObject* o = rt.Find(name);
+    return o && o->activeInHierarchy();
+}
+
+}  // namespace
+
+void FightFeedback::Reflect(engine::TypeBuilder<FightFeedback>& b) {
+    using engine::Access;
+    b.Field("number", &FightFeedback::number)
+        .Field("numberRise", &FightFeedback::numberRise)
+        .Field("numberLife", &FightFeedback::numberLife)
+        .Field("headHeight", &FightFeedback::headHeight)
+        .Field("enemyHit", &FightFeedback::enemyHit)
+        .Field("playerHit", &FightFeedback::playerHit)
+        .Field("heal", &FightFeedback::heal)
+        .Field("manaGain", &FightFeedback::manaGain)
+        .Field("banner", &FightFeedback::banner)
+        .Field("bannerTime", &FightFeedback::bannerTime)
+        .Field("enemyDeathSound", &FightFeedback::enemyDeathSound)
+        .Field("playerHurtSound", &FightFeedback::playerHurtSound)
+        .Field("jumpSound", &FightFeedback::jumpSound)
+        .Field("slideSound", &FightFeedback::slideSound)
+        .Field("victorySound", &FightFeedback::victorySound)
+        .Field("defeatSound", &FightFeedback::defeatSound)
+        .Field("_bannerLeft", &FightFeedback::_bannerLeft, Access::CodeOwned);
+}
+
+void FightFeedback::Update() {
+    engine::Runtime& rt = runtime();
+    // Only the figures of this frame are remembered, so a gone one leaves nothing behind.
+    // The figures first: a number made while going through the objects would add to them.
+    std::vector<engine::GameObject*> figures;
+    for (const auto& owned : rt.objects()) {
+        engine::GameObject* o = owned.get();
+        if (!o->destroyed() && o->activeInHierarchy() && o->GetComponent<Character>()) figures.push_back(o);
+    }
+    std::unordered_map<const engine::GameObject*, Watched> seen;
+    for (engine::GameObject* o : figures) Watch(*o, o->name() == OBJ_PLAYER, seen);
+    _seen = std::move(seen);
+    const bool won = Shown(rt, SUCCESS_WINDOW), lost = Shown(rt, FAILURE_WINDOW);
+    if (won && !_won) Sound(victorySound);
+    if (lost && !_lost) Sound(defeatSound);
+    _won = won;
+    _lost = lost;
+    Animate(rt.time().deltaTime);
+}
+
+void FightFeedback::Watch(engine::GameObject& figure, bool isPlayer,
+                          std::unordered_map<const engine::GameObject*, Watched>& seen) {
+    const auto& c = *figure.GetComponent<Character>();
+    const auto* control = figure.GetComponent<CharacterControl>();
+    const float y = figure.position().y;
+    const auto before = _seen.find(&figure);
+    const bool first = before == _seen.end();
+    Watched& w = seen[&figure];
+    if (!first) w = before->second;
+    if (!first) {
+        const bool levelUp = c.lvl > w.lvl;
+        if (c.health < w.health) {
+            Float(figure, std::to_string(w.health - c.health), isPlayer ? playerHit : enemyHit);
+            if (isPlayer) Sound(playerHurtSound);
+        } else if (isPlayer && !levelUp && c.health > w.health) {
+            Float(figure, "+" + std::to_string(c.health - w.health), heal);
+        }
+        if (isPlayer && !levelUp && c.mana > w.mana)
+            Float(figure, "+" + std::to_string(c.mana - w.mana), manaGain);
+        if (w.alive && !c.alive && !isPlayer) Sound(enemyDeathSound);
+        if (isPlayer && levelUp) {
+            if (engine::GameObject* b = banner.get()) {
+                b->SetActive(true);
+                if (engine::GameObject* line = b->Child(0))
+                    if (auto* text = line->GetComponent<engine::Text>())
+                        text->text = "Level " + std::to_string(c.lvl) + "!";
+                _bannerLeft = bannerTime;
+            }
+        }
+        if (isPlayer) {
+            const bool rising = y - w.y > JUMP_START;
+            if (rising && !w.rising) Sound(jumpSound);
+            w.rising = rising;
+            const bool sliding = control && control->sliding;
+            if (sliding && !w.sliding) Sound(slideSound);
+            w.sliding = sliding;
+        }
+    }
+    w.health = c.health;
+    w.mana = c.mana;
+    w.lvl = c.lvl;
+    w.alive = c.alive;
+    w.y = y;
+}
+
+void FightFeedback::Float(const engine::GameObject& figure, const std::string& text,
+                          const engine::Color& color) {
+    engine::Runtime& rt = runtime();
+    if (!number) return;
+    // Where the figure's head is on the canvas, as the camera shows it.
+    const engine::Camera* camera = nullptr;
+    for (const auto& owned : rt.objects())
+        if (!owned->destroyed() && owned->activeInHierarchy())
+            if (const auto* cam = owned->GetComponent<engine::Camera>(); cam && cam->enabled) camera = cam;
+    if (!camera) return;
+    const engine::Vec3 centre = camera->ViewCentre(), at = figure.position();
+    const float x = engine::RectTransform::CANVAS_WIDTH / 2.f + (at.x - centre.x) * camera->pixelsPerUnit;
+    const float y =
+        engine::RectTransform::CANVAS_HEIGHT / 2.f + (at.y + headHeight - centre.y) * camera->pixelsPerUnit;
+    engine::GameObject* o = rt.Instantiate(*number, &gameObject());
+    if (!o) return;
+    if (auto* rect = o->GetComponent<engine::RectTransform>()) {
+        rect->anchor = {0.f, 0.f};
+        rect->offset = {x, y};
+    }
+    if (auto* t = o->GetComponent<engine::Text>()) {
+        t->text = text;
+        t->color = color;
+    }
+    _floating.push_back({o, 0.f});
+}
+
+void FightFeedback::Sound(engine::ObjectRef& source) {
+    if (engine::GameObject* o = source.get())
+        if (auto* audio = o->GetComponent<engine::AudioSource>()) audio->Play();
+}
+
+void FightFeedback::Animate(float dt) {
+    for (Floating& f : _floating) {
+        f.age += dt;
+        if (auto* rect = f.object->GetComponent<engine::RectTransform>())
+            rect->offset.y += numberRise * dt / numberLife;
+        if (auto* t = f.object->GetComponent<engine::Text>())
+            t->color.a = std::clamp(1.f - f.age / numberLife, 0.f, 1.f);
+        if (f.age >= numberLife) runtime().Destroy(f.object);
+    }
+    std::erase_if(_floating, [&](const Floating& f) { return f.age >= numberLife; });
+    if (_bannerLeft > 0.f) {
+        _bannerLeft -= dt;
+        if (_bannerLeft <= 0.f)
+            if (engine::GameObject* b = banner.get()) b->SetActive(false);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Reflection.h"
+
+namespace engine {
+class GameObject;
+class Template;
+}  // namespace engine
+
+namespace game {
+
+// What a fight shows and sounds beyond its rules: a number rising from every figure that loses
+// health (the player's in its own colour), the health and mana a potion gives back, a banner on
+// a level-up, and sounds for a fallen enemy, a hurt player, a jump, a slide, a victory and a
+// defeat. It only watches the figures and the result windows; nothing it does reaches the play.
+class FightFeedback : public engine::Component {
+public:
+    static constexpr const char* TypeName = "FightFeedback";
+    static void Reflect(engine::TypeBuilder<FightFeedback>& b);
+
+    void Update() override;
+
+    const engine::Template* number = nullptr;  // a UI text that rises and fades, made under this object
+    float numberRise = 70.f;                   // canvas pixels over its life
+    float numberLife = 0.8f;                   // seconds
+    float headHeight = 2.9f;                   // world units above a figure's feet where it starts
+    engine::Color enemyHit{1.f, 1.f, 1.f, 1.f};
+    engine::Color playerHit{1.f, 0.3f, 0.25f, 1.f};
+    engine::Color heal{0.35f, 1.f, 0.4f, 1.f};
+    engine::Color manaGain{0.45f, 0.7f, 1.f, 1.f};
+    engine::ObjectRef banner;  // shown a while on a level-up; its first child's text names the level
+    float bannerTime = 1.8f;
+    engine::ObjectRef enemyDeathSound, playerHurtSound, jumpSound, slideSound, victorySound, defeatSound;
+
+private:
+    struct Watched {
+        int health = 0, mana = 0, lvl = 0;
+        bool alive = true;
+        float y = 0.f;
+        bool rising = false, sliding = false;
+    };
+    struct Floating {
+        engine::GameObject* object;
+        float age;
+    };
+    void Watch(engine::GameObject& figure, bool isPlayer,
+               std::unordered_map<const engine::GameObject*, Watched>& seen);
+    void Float(const engine::GameObject& figure, const std::string& text, const engine::Color& color);
+    void Sound(engine::ObjectRef& source);
+    void Animate(float dt);
+
+    std::unordered_map<const engine::GameObject*, Watched> _seen;
+    std::vector<Floating> _floating;
+    float _bannerLeft = 0.f;
+    bool _won = false, _lost = false;
+};
+
+}  // namespace game
