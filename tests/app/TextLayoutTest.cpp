@@ -234,6 +234,46 @@ protected:
     std::unique_ptr<engine::Runtime> rt;
 };
 
+// The check itself, on a screen built to hold each fault once beside a label that is fine.
+TEST_F(TextLayout, FindsACutCaptionATextOffItsPanelAndACoveredLabel) {
+    rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    auto ui = [&](const std::string& name, GameObject* parent, engine::Vec3 size, engine::Vec3 offset) {
+        GameObject& o = rt->CreateObject(name, parent);
+        auto& r = o.AddComponent<engine::RectTransform>();
+        r.size = size;
+        r.offset = offset;
+        return &o;
+    };
+    auto label = [&](const std::string& name, GameObject* parent, engine::Vec3 size, engine::Vec3 offset,
+                     const std::string& words) {
+        GameObject* o = ui(name, parent, size, offset);
+        o->AddComponent<engine::Text>().text = words;
+        o->GetComponent<engine::Text>()->fontSize = 24.f;
+        return o;
+    };
+    GameObject* canvas = ui("Canvas", nullptr, {1280.f, 720.f}, {});
+    GameObject* panel = ui("Panel", canvas, {400.f, 300.f}, {-300.f, 0.f});
+    panel->AddComponent<engine::Image>();
+    label("Fine", panel, {300.f, 60.f}, {0.f, 100.f}, "Fine");
+    label("Cut", panel, {60.f, 60.f}, {0.f, 20.f}, "Lightning");
+    label("Off", panel, {300.f, 60.f}, {260.f, -60.f}, "Beyond");
+    label("Covered", panel, {300.f, 60.f}, {0.f, -120.f}, "Under a lock");
+    ui("Lock", panel, {40.f, 40.f}, {0.f, -120.f})->AddComponent<engine::Image>();
+    std::vector<std::string> found = Faults(*rt, *meters.front());
+    auto has = [&](const std::string& part) {
+        return std::any_of(found.begin(), found.end(),
+                           [&](const std::string& f) { return f.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("\"Lightning\" (Canvas/Panel/Cut) leaves its rect"));
+    EXPECT_TRUE(has("\"Beyond\" (Canvas/Panel/Off) leaves its panel Canvas/Panel"));
+    EXPECT_TRUE(has("\"Under a lock\" (Canvas/Panel/Covered) is covered by Canvas/Panel/Lock"));
+    EXPECT_FALSE(has("Fine"));
+    EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+    // A window opened over the whole panel hides its labels: nothing is cut then.
+    ui("Window", canvas, {1280.f, 720.f}, {})->AddComponent<engine::Image>();
+    EXPECT_TRUE(Faults(*rt, *meters.front()).empty());
+}
+
 void Registered(engine::SaveStore& prefs) {
     prefs.SetInt("ShowFirstPolicy", 1);
     prefs.SetInt("UsernameIsSet", 2);
