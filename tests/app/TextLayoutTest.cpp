@@ -295,6 +295,10 @@ TEST_F(TextLayout, TheFirstStartsWindowsReadWell) {
     Check("the name window");
     Show("NoServer");
     Check("the no-server window");
+    // A registered player's consent that the server does not take.
+    Open("MainMenu", [](engine::SaveStore& prefs) { prefs.SetInt("UsernameIsSet", 1); });
+    Show("deleteError");
+    Check("the server's error over the consent window");
 }
 
 TEST_F(TextLayout, EveryMenuWindowReadsWell) {
@@ -305,8 +309,15 @@ TEST_F(TextLayout, EveryMenuWindowReadsWell) {
         Frames(1);
         Check("menu window " + std::to_string(w) + " (" + windows[w]->name() + ")");
     }
-    Show("deleteError");
-    Check("the delete error");
+    // The error of a request to the server opens over the window that sent it.
+    for (const char* window : {"SettingsPrivacyRevoke", "SettingsDelete"}) {
+        for (std::size_t w = 0; w < windows.size(); ++w)
+            if (windows[w]->name() == window)
+                rt->Find("MenuManager")->GetComponent<GUIManagerMenu>()->ShowWindow(static_cast<int>(w));
+        Show("deleteError");
+        Check(std::string("the server's error over ") + window);
+        Named("deleteError")->SetActive(false);
+    }
 }
 
 TEST_F(TextLayout, TheShopsCardsReadWell) {
