@@ -89,7 +89,8 @@ void Clothings::Reflect(engine::TypeBuilder<Clothings>& b) {
         .Field("mp", &Clothings::mp)
         .Field("priceHelmets", &Clothings::priceHelmets)
         .Field("activeHelmet", &Clothings::activeHelmet, code)
-        .Field("buyEffect", &Clothings::buyEffect);
+        .Field("buyEffect", &Clothings::buyEffect)
+        .Field("card", &Clothings::card);
     b.Op("PrevEquip", &Clothings::PrevEquip)
         .Op("NextEquip", &Clothings::NextEquip)
         .Op("PrevSword", &Clothings::PrevSword)
@@ -122,6 +123,8 @@ void Clothings::Start() {
     for (Category c : {Category::Sword, Category::Armor, Category::Shield, Category::Helmet}) Preview(c);
     // Every category opens on its equipped item.
     ShowActionLabel(SHOP_EQUIPPED);
+    Category c;
+    if (engine::Text* label = TextOf(OBJ_EQUIP_TEXT); label && CategoryNamed(label->text, c)) ShowCard(c);
 }
 
 // ---------------------------------------------------------------- browsing
@@ -176,7 +179,7 @@ void Clothings::Step(Category c, int direction) {
     if (c == Category::Armor) RemoveCloneSuffix(active);
     Preview(c);
 
-    const bool owned = active == 0 || runtime().Prefs().GetInt(KeyForItem(names.ownedKey, active)) != 0;
+    const bool owned = Owned(c, active);
     ShowActionLabel(!owned                       ? std::to_string(At(PricesOf(c), active))
                     : active == EquippedIndex(c) ? std::string(SHOP_EQUIPPED)
                                                  : std::string(SHOP_EQUIP));
@@ -186,6 +189,7 @@ void Clothings::Step(Category c, int direction) {
         if (ParseInt(WithoutAll(stat->text, names.statPrefix), total))
             stat->text = names.statPrefix + std::to_string(total + now - old);
     }
+    ShowCard(c);
 }
 
 void Clothings::SwitchEquipSelecter() {
@@ -200,6 +204,37 @@ void Clothings::SwitchEquipSelecter() {
     }
     // The next category shows its equipped item.
     ShowActionLabel(SHOP_EQUIPPED);
+    if (CategoryNamed(label ? label->text : std::string(), c)) ShowCard(c);
+}
+
+void Clothings::ShowCard(Category c) {
+    if (!card) return;
+    const int i = ActiveOf(c);
+    std::string sprite;
+    switch (c) {
+        case Category::Sword:
+            sprite = At(swords, i);
+            break;
+        case Category::Shield:
+            sprite = At(shields, i);
+            break;
+        case Category::Armor:
+            // The torso stands for the armor.
+            if (i < static_cast<int>(armors.size()) && !armors[static_cast<std::size_t>(i)].sprites.empty())
+                sprite = armors[static_cast<std::size_t>(i)].sprites.front();
+            break;
+        case Category::Helmet:
+            sprite = At(helmets, i);
+            break;
+    }
+    const std::vector<int>& stats = StatsOf(c);
+    card->Show(sprite, !Owned(c, i), TextOf(CATEGORIES[static_cast<int>(c)].statText),
+               At(stats, i) - At(stats, EquippedIndex(c)));
+}
+
+bool Clothings::Owned(Category c, int item) const {
+    return item == 0 ||
+           runtime().Prefs().GetInt(KeyForItem(CATEGORIES[static_cast<int>(c)].ownedKey, item)) != 0;
 }
 
 void Clothings::ShowActionLabel(const std::string& label) {
@@ -265,7 +300,10 @@ void Clothings::Buy() {
     if (!buy || !ParseInt(buy->text, price)) return;
     engine::SaveStore& prefs = runtime().Prefs();
     int money = prefs.GetInt(KEY_MONEY);
-    if (money < price) return;
+    if (money < price) {
+        if (card) card->Refuse();
+        return;
+    }
     money -= price;
     prefs.SetInt(KEY_MONEY, money);
     if (engine::Text* shown = TextOf(OBJ_MONEY_TEXT)) shown->text = std::to_string(money);
@@ -285,6 +323,7 @@ void Clothings::Equip() {
     prefs.SetInt(names.statKey, At(StatsOf(c), i));
     if (c == Category::Sword) prefs.SetFloat(KEY_SWORD_LENGTH, At(swordLength, i));
     ShowActionLabel(SHOP_EQUIPPED);
+    ShowCard(c);
 }
 
 // ---------------------------------------------------------------- helpers

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/Armor.h"
+#include "menu/ShopCard.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 
@@ -75,6 +76,8 @@ private:
 
 public:
     const engine::Template* buyEffect = nullptr;
+    // Shows the item on a card; the shop works without one.
+    engine::CompRef<ShopCard> card;
 
 private:
     // In the order "SwitchEquipSelecter" cycles through them.
@@ -88,6 +91,8 @@ private:
     void ShowEquipped(Category category);
     void Preview(Category category);
     void ShowActionLabel(const std::string& label);
+    void ShowCard(Category category);
+    bool Owned(Category category, int item) const;
     void RemoveCloneSuffix(int armor);
     int EquippedIndex(Category category) const;
     bool CategoryNamed(const std::string& label, Category& out) const;

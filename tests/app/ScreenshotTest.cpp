@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 #include "app/desktop/DesktopGame.h"
 #include "character/Character.h"
 #include "level/GUIManager.h"
+#include "menu/ShopCard.h"
 #include "platform/animation/CharacterRig.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
@@ -450,6 +452,58 @@ TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
     const std::vector<std::string> worn = {armor.back()};
     const Shot dressed = Render(*rt);
     EXPECT_GT(covered(dressed, worn), covered(bare, worn) + 20) << "the armor does not show on the preview";
+}
+
+// The shop's card shows the item shown: its picture in the sprite's own colours, the coin beside
+// the price, the stat change in the gain colour and, after a refused purchase, the word in the
+// message's colour, each inside its own rect on the card's panel.
+TEST(Screenshot, TheShopsCardShowsThePictureCoinChangeAndRefusal) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->Prefs().SetInt("Money", 100);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    for (const char* name : {"ShopButton", "CategoryButton", "NextButton", "NextButton", "BuyButton"}) {
+        rt->Find(name)->GetComponent<engine::Button>()->Click();
+        rt->Step(1.f / 60.f);
+    }
+    ASSERT_EQ(rt->Find("BUYText")->GetComponent<engine::Text>()->text, "400");
+    const Shot shot = Render(*rt);
+    ExpectPanel(shot, *rt, "ItemCard");
+    // The attack's change is the first child of its stat text.
+    auto find = [&](const std::string& name) {
+        return name == "ATKDelta" ? rt->Find("ATKText")->Child(0) : rt->Find(name);
+    };
+    auto rect = [&](const char* name) {
+        return find(name)->GetComponent<engine::RectTransform>()->screenRect();
+    };
+    auto sprites = [&](const char* name) {
+        return Covered(shot, *rt, {rt->Find(name)->GetComponent<engine::Image>()->sprite}, rect(name).xMin,
+                       rect(name).yMin, rect(name).xMax, rect(name).yMax);
+    };
+    EXPECT_EQ(rt->Find("ItemPicture")->GetComponent<engine::Image>()->sprite, "Swords/Broadsword");
+    EXPECT_GT(sprites("ItemPicture"), 20) << "no sword on the card";
+    EXPECT_GT(sprites("BuyCoin"), 10) << "no coin beside the price";
+    // Letters in a colour: pixels of the rect near it.
+    auto inked = [&](const char* name) {
+        const engine::UiRect r = rect(name);
+        const engine::Color c = find(name)->GetComponent<engine::Text>()->color;
+        int n = 0;
+        for (float y = r.yMin; y < r.yMax; y += 1.f)
+            for (float x = r.xMin; x < r.xMax; x += 1.f) {
+                const auto p = shot.At(x, y);
+                n += std::abs(p[0] - c.r * 255.f) < 40.f && std::abs(p[1] - c.g * 255.f) < 40.f &&
+                     std::abs(p[2] - c.b * 255.f) < 40.f;
+            }
+        return n;
+    };
+    const engine::Color gain = rt->Find("ItemCard")->GetComponent<ShopCard>()->gainColor;
+    const engine::Color delta = find("ATKDelta")->GetComponent<engine::Text>()->color;
+    EXPECT_EQ(std::tie(delta.r, delta.g, delta.b), std::tie(gain.r, gain.g, gain.b));
+    EXPECT_GT(inked("ATKDelta"), 20) << "no green change beside the attack";
+    EXPECT_GT(inked("ShopMessage"), 20) << "no word of the refusal";
 }
 
 // The promotion popup draws its stored picture in its image control, above the whole scene, which
