@@ -34,10 +34,15 @@ Value ResolveNodeRefs(const Value& v, const FieldInfo& f, const std::vector<Game
             GameObject* target = objects[static_cast<std::size_t>(v.i)];
             if (f.kind == FieldKind::Component)
                 return Value::Comp(target->ref(), target->GetComponent(f.refType));
-            // A binding's target, or an object reference.
             return Value::Obj(target->ref());
         }
-        case Value::Kind::Binding:
+        case Value::Kind::Binding: {
+            if (!v.binding || v.binding->node.kind != Value::Kind::NodeRef) return v;
+            Binding b = *v.binding;
+            b.target = objects[static_cast<std::size_t>(b.node.i)]->ref();
+            b.node = {};
+            return Value::Bind(std::move(b));
+        }
         case Value::Kind::Array: {
             Value r = v;
             for (auto& item : r.items) item = ResolveNodeRefs(item, f, objects);

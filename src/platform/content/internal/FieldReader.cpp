@@ -120,52 +120,49 @@ bool FieldReader::ReadBinding(const Site& site, const json& j, Value& out) const
     if (!j.contains("component") || !j["component"].is_string() || !j.contains("operation") ||
         !j["operation"].is_string())
         return site.Expected("a binding with \"component\" and \"operation\"", j);
-    out = Value{};
-    out.kind = Value::Kind::Binding;
-    out.s = Excerpt(j["component"].get<std::string>(), kMaxNameLength);
-    out.op = Excerpt(j["operation"].get<std::string>(), kMaxNameLength);
-    Value target;
+    Binding binding;
+    binding.component = Excerpt(j["component"].get<std::string>(), kMaxNameLength);
+    binding.operation = Excerpt(j["operation"].get<std::string>(), kMaxNameLength);
     const json* t = j.contains("target") ? &j["target"] : nullptr;
     if (t && t->is_object() && t->size() == 1 && t->contains("find") && (*t)["find"].is_string() &&
         !(*t)["find"].get<std::string>().empty()) {
         // An object outside this file, found by name when the binding fires.
-        target = Value::Text((*t)["find"].get<std::string>());
-    } else if (!t || !ReadRef(*t, target) || target.kind != Value::Kind::NodeRef) {
+        binding.targetName = (*t)["find"].get<std::string>();
+    } else if (!t || !ReadRef(*t, binding.node) || binding.node.kind != Value::Kind::NodeRef) {
         return site.Expected("a binding target {\"ref\": \"Path\"} or {\"find\": \"Name\"}", j);
     }
-    out.items.push_back(target);
-    return ReadOperation(site, j, out);
+    if (!ReadOperation(site, j, binding)) return false;
+    out = Value::Bind(std::move(binding));
+    return true;
 }
 
 // The binding's component type and operation exist, and its argument is the operation's.
-bool FieldReader::ReadOperation(const Site& site, const json& j, Value& out) const {
-    const TypeInfo* type = _content.types().Find(out.s);
+bool FieldReader::ReadOperation(const Site& site, const json& j, Binding& binding) const {
+    const std::string& component = binding.component;
+    const std::string& operation = binding.operation;
+    const TypeInfo* type = _content.types().Find(component);
     if (!type) {
-        site.Error("binding to unknown component type \"" + out.s + "\"");
+        site.Error("binding to unknown component type \"" + component + "\"");
         return false;
     }
-    const OpInfo* op = type->FindOp(out.op);
+    const OpInfo* op = type->FindOp(operation);
     if (!op) {
-        site.Error("binding to unknown operation " + out.s + "." + out.op);
+        site.Error("binding to unknown operation " + component + "." + operation);
         return false;
     }
     if (op->arg == Value::Kind::None) {
         if (!j.contains("arg")) return true;
-        site.Error(out.s + "." + out.op + " takes no argument");
+        site.Error(component + "." + operation + " takes no argument");
         return false;
     }
     if (!j.contains("arg")) {
-        site.Error(out.s + "." + out.op + " needs an argument");
+        site.Error(component + "." + operation + " needs an argument");
         return false;
     }
-    Value arg;
     std::string error;
-    if (!ValueFromJson(op->arg, j["arg"], arg, error)) {
-        site.Error(ArgumentName(out.s, out.op) + ": " + error);
-        return false;
-    }
-    out.items.push_back(arg);
-    return true;
+    if (ValueFromJson(op->arg, j["arg"], binding.argument, error)) return true;
+    site.Error(ArgumentName(component, operation) + ": " + error);
+    return false;
 }
 
 }  // namespace engine

@@ -35,7 +35,7 @@ private:
     bool ReadSprite(const Site& site, bool atlas, const nlohmann::json& j, Value& out) const;
     bool ReadTemplate(const Site& site, const nlohmann::json& j, Value& out) const;
     bool ReadBinding(const Site& site, const nlohmann::json& j, Value& out) const;
-    bool ReadOperation(const Site& site, const nlohmann::json& j, Value& out) const;
+    bool ReadOperation(const Site& site, const nlohmann::json& j, Binding& binding) const;
 
     const Content& _content;
 };

@@ -1,5 +1,7 @@
 #include "platform/content/internal/FileContext.h"
 
+#include "platform/core/Binding.h"
+
 namespace engine {
 
 void FileContext::Error(const std::string& path, const std::string& field, const std::string& message) {
@@ -43,8 +45,12 @@ bool FileContext::Room(std::size_t count, std::size_t bytes, const std::string& 
 }
 
 std::size_t ValueBytes(const Value& v) {
-    std::size_t n = sizeof(Value) + v.s.size() + v.op.size();
+    std::size_t n = sizeof(Value) + v.s.size();
     for (const auto& item : v.items) n += ValueBytes(item);
+    if (const Binding* b = v.binding.get()) {
+        n += b->component.size() + b->operation.size() + b->targetName.size() + ValueBytes(b->node);
+        if (b->argument.kind != Value::Kind::None) n += ValueBytes(b->argument);
+    }
     return n;
 }
 

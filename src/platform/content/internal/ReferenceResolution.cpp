@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/content/internal/FileContext.h"
+#include "platform/core/Binding.h"
 
 namespace engine {
 
@@ -32,9 +33,10 @@ private:
             const std::string need = _field->kind == FieldKind::Component ? _field->refType : "";
             Resolve(v, need, "dangling reference \"", "\"");
         } else if (v.kind == Value::Kind::Binding) {
-            const std::string component = v.s;
-            if (!v.items.empty() && v.items[0].kind == Value::Kind::NodeRef && v.items[0].i < 0)
-                Resolve(v.items[0], component, "dangling binding target \"", "binding target \"");
+            if (!v.binding || v.binding->node.kind != Value::Kind::NodeRef || v.binding->node.i >= 0) return;
+            auto b = std::make_shared<Binding>(*v.binding);
+            Resolve(b->node, b->component, "dangling binding target \"", "binding target \"");
+            v.binding = std::move(b);
         } else {
             for (auto& item : v.items) Walk(item);
         }

@@ -8,6 +8,7 @@
 
 #include "platform/base/Numbers.h"
 #include "platform/content/internal/ObjectReader.h"
+#include "platform/core/Binding.h"
 
 namespace engine {
 
@@ -96,6 +97,11 @@ private:
         const int offset = static_cast<int>(t.nodes.size());
         std::function<void(Value&)> shift = [&](Value& v) {
             if (v.kind == Value::Kind::NodeRef && v.i >= 0) v.i += offset;
+            if (v.binding && v.binding->node.kind == Value::Kind::NodeRef) {
+                auto b = std::make_shared<Binding>(*v.binding);
+                shift(b->node);
+                v.binding = std::move(b);
+            }
             for (auto& item : v.items) shift(item);
         };
         for (const Template::Node& original : sub.nodes) {
