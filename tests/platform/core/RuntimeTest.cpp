@@ -11,8 +11,8 @@
 #include "platform/base/Random.h"
 #include "platform/core/Content.h"
 #include "platform/core/StateHash.h"
+#include "support/EngineRuntime.h"
 #include "support/Recorder.h"
-#include "support/TestRuntime.h"
 
 using engine::GameObject;
 using testing_support::Recorder;
@@ -108,7 +108,7 @@ public:
 };
 
 std::shared_ptr<engine::TypeRegistry> Registry() {
-    auto r = game::MakeTypeRegistry();
+    auto r = testing_support::EngineTypes();
     r->Register<Recorder>();
     r->Register<AnimProbe>();
     r->Register<Walker>();
