@@ -11,7 +11,18 @@ namespace game {
 // What `tollivar` was asked to do, read strictly: an unknown option, a missing value or a
 // malformed number is an error, never a silent default.
 struct CommandLine {
-    enum class Action { Help, Version, PrintDataDir, CheckContent, Headless, Autoplay, Career, Replay, Game, Screenshot };
+    enum class Action {
+        Help,
+        Version,
+        PrintDataDir,
+        CheckContent,
+        Headless,
+        Autoplay,
+        Career,
+        Replay,
+        Game,
+        Screenshot
+    };
     Action action = Action::Game;
     std::string contentDir;  // empty: found beside the binary
     std::string script;

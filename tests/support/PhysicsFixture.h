@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EngineTypes.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
+#include "support/EngineRuntime.h"
 
 namespace testing_support {
 
@@ -39,8 +39,7 @@ public:
 class PhysicsFixture : public ::testing::Test {
 protected:
     PhysicsFixture() {
-        auto types = std::make_shared<engine::TypeRegistry>();
-        engine::RegisterEngineTypes(*types);
+        auto types = EngineTypes();
         types->Register<TriggerLog>();
         rt = std::make_unique<engine::Runtime>(std::make_shared<engine::Content>(types));
         rt->Log().SetEcho(false);

@@ -8,7 +8,7 @@
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "platform/store/MemorySaveStore.h"
+#include "support/EngineRuntime.h"
 
 namespace testing_support {
 
@@ -25,15 +25,6 @@ inline std::shared_ptr<const engine::Content> GameContent() {
 // Content built in code by a test, on the full type registry.
 inline std::shared_ptr<engine::Content> EmptyContent() {
     return std::make_shared<engine::Content>(game::MakeTypeRegistry());
-}
-
-inline std::unique_ptr<engine::Runtime> MakeRuntime(std::shared_ptr<const engine::Content> content,
-                                                    std::uint64_t seed = 1) {
-    engine::Services services;
-    services.store = std::make_unique<engine::MemorySaveStore>();
-    auto rt = std::make_unique<engine::Runtime>(std::move(content), std::move(services), seed);
-    rt->Log().SetEcho(false);
-    return rt;
 }
 
 }  // namespace testing_support

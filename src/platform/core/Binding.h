@@ -16,6 +16,8 @@ struct Binding {
     std::string operation;
     Value argument;  // Kind::None when the operation takes none
     std::string targetName = {};
+    // In a template: the target's node (Kind::NodeRef), made the copy's object when it is spawned.
+    Value node = {};
 };
 
 }  // namespace engine

@@ -119,25 +119,8 @@ template <>
 struct FieldTraits<Binding> {
     static constexpr FieldKind kind = FieldKind::Binding;
     static constexpr bool array = false;
-    // items[0] is the target (an object, or the text naming one), items[1] the argument when
-    // there is one.
-    static Value Get(const Binding& m) {
-        Value r;
-        r.kind = Value::Kind::Binding;
-        r.s = m.component;
-        r.op = m.operation;
-        r.items.push_back(m.targetName.empty() ? Value::Obj(m.target) : Value::Text(m.targetName));
-        if (m.argument.kind != Value::Kind::None) r.items.push_back(m.argument);
-        return r;
-    }
-    static void Set(Binding& m, const Value& v) {
-        const bool named = !v.items.empty() && v.items[0].kind == Value::Kind::Text;
-        m.target = v.items.empty() || named ? ObjectRef{} : v.items[0].object;
-        m.targetName = named ? v.items[0].s : std::string();
-        m.component = v.s;
-        m.operation = v.op;
-        m.argument = v.items.size() > 1 ? v.items[1] : Value{};
-    }
+    static Value Get(const Binding& m) { return Value::Bind(m); }
+    static void Set(Binding& m, const Value& v) { m = v.binding ? *v.binding : Binding{}; }
     static std::string RefType() { return {}; }
 };
 

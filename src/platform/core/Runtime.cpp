@@ -34,10 +34,15 @@ Value ResolveNodeRefs(const Value& v, const FieldInfo& f, const std::vector<Game
             GameObject* target = objects[static_cast<std::size_t>(v.i)];
             if (f.kind == FieldKind::Component)
                 return Value::Comp(target->ref(), target->GetComponent(f.refType));
-            // A binding's target, or an object reference.
             return Value::Obj(target->ref());
         }
-        case Value::Kind::Binding:
+        case Value::Kind::Binding: {
+            if (!v.binding || v.binding->node.kind != Value::Kind::NodeRef) return v;
+            Binding b = *v.binding;
+            b.target = objects[static_cast<std::size_t>(b.node.i)]->ref();
+            b.node = {};
+            return Value::Bind(std::move(b));
+        }
         case Value::Kind::Array: {
             Value r = v;
             for (auto& item : r.items) item = ResolveNodeRefs(item, f, objects);
@@ -439,6 +444,7 @@ void Runtime::RunPendingStarts() {
 }
 
 // The frame order that gameplay relies on:
+//   0. the ad service's callbacks, which arrive between the previous frame and this one
 //   1. start hooks of components added since the last frame
 //   2. trigger enter and leave notifications
 //   3. Update
@@ -454,25 +460,32 @@ void Runtime::Step(float realDelta) {
     _time.unscaledTime += realDelta;
     _time.time += _time.deltaTime;
 
-    // The ad service's callbacks arrive here, between the previous frame and this one.
+    // 0. ad callbacks
     _ads->Advance(realDelta, _time.deltaTime);
+    // 1. start hooks
     RunPendingStarts();
+    // 2. triggers
     for (auto& s : _systems) s->StepTriggers();
-    // Index loops: components added during the walk are appended and wait for their Start.
+    // 3. Update. Index loops: components added during the walk are appended and wait for their Start.
     for (std::size_t i = 0; i < _updaters.size(); ++i) {
         // Components are scattered on the heap; fetching a few ahead hides the misses.
         if (i + kPrefetch < _updaters.size()) __builtin_prefetch(_updaters[i + kPrefetch]);
         Component* c = _updaters[i];
         if (c->_live && c->_started && c->enabled) Guard([&] { c->Update(); });
     }
+    // 4. routines
     _routines.RunDue();
+    // 5. animation
     for (auto& s : _systems) s->StepAnimation(_time.deltaTime);
+    // 6. LateUpdate
     for (std::size_t i = 0; i < _lateUpdaters.size(); ++i) {
         if (i + kPrefetch < _lateUpdaters.size()) __builtin_prefetch(_lateUpdaters[i + kPrefetch]);
         Component* c = _lateUpdaters[i];
         if (c->_live && c->_started && c->enabled) Guard([&] { c->LateUpdate(); });
     }
+    // 7. removals
     FlushRemovals();
+    // 8. scene load
     FlushSceneLoad();
 }
 

@@ -196,6 +196,12 @@ private:
     std::map<std::string, std::string> _settings;
     // Made from the type registry's factories; they outlive every object.
     std::vector<std::unique_ptr<Subsystem>> _systems;
+    // System<T>() resolved: each type is looked up once per runtime, then found by its key.
+    struct SystemSlot {
+        const void* key;
+        void* system;
+    };
+    mutable std::vector<SystemSlot> _systemSlots;
     RoutineScheduler _routines{_time, _log};
 
     std::string _sceneName;
@@ -213,10 +219,20 @@ private:
     std::vector<GameObject*> _pendingDestroy;
 };
 
+// One constant per subsystem type; its address names the type without a registry.
+template <class T>
+inline constexpr char kSystemKey = 0;
+
 template <class T>
 T& Runtime::System() const {
+    const void* key = &kSystemKey<T>;
+    for (const SystemSlot& slot : _systemSlots)
+        if (slot.key == key) return *static_cast<T*>(slot.system);
     for (const auto& s : _systems)
-        if (auto* system = dynamic_cast<T*>(s.get())) return *system;
+        if (auto* system = dynamic_cast<T*>(s.get())) {
+            _systemSlots.push_back({key, system});
+            return *system;
+        }
     throw std::logic_error("engine subsystem missing: the type registry lacks the engine's types");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -24,6 +25,13 @@ std::string Join(std::initializer_list<float> xs) {
     return out;
 }
 }  // namespace
+
+Value Value::Bind(Binding x) {
+    Value r;
+    r.kind = Kind::Binding;
+    r.binding = std::make_shared<const Binding>(std::move(x));
+    return r;
+}
 
 // Strings are built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "x" + string here.
 std::string Value::ToString() const {
@@ -59,14 +67,18 @@ std::string Value::ToString() const {
             return out;
         }
         case Kind::Binding: {
-            std::string out = items.empty() ? std::string("null") : items[0].ToString();
+            if (!binding) return "null";
+            const Binding& m = *binding;
+            std::string out = m.node.kind == Kind::NodeRef ? m.node.ToString()
+                              : m.targetName.empty()       ? Obj(m.target).ToString()
+                                                           : m.targetName;
             out += ':';
-            out += s;
+            out += m.component;
             out += '.';
-            out += op;
-            if (items.size() > 1) {
+            out += m.operation;
+            if (m.argument.kind != Kind::None) {
                 out += '(';
-                out += items[1].ToString();
+                out += m.argument.ToString();
                 out += ')';
             }
             return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace engine {
 
 class Template;
 class Component;
+struct Binding;
 
 // A reflected field's value, as the content loader, the UI bindings, the scenario runner and
 // the state hash see it.
@@ -40,8 +42,8 @@ struct Value {
     ObjectRef object;
     Component* component = nullptr;
     const Template* tmpl = nullptr;
-    std::vector<Value> items;  // array entries; a binding's target and argument
-    std::string op;            // a binding's operation (s holds its component type)
+    std::vector<Value> items;                // array entries
+    std::shared_ptr<const Binding> binding;  // Kind::Binding; shared, as values are copied freely
     // NodeRef (in content only): i is the index of the referenced node of the same template
     // (-1 until resolved), s the path it was written as.
 
@@ -106,6 +108,7 @@ struct Value {
         r.items = std::move(xs);
         return r;
     }
+    static Value Bind(Binding x);
 
     // Plain text form for dumps, checks and hashes.
     std::string ToString() const;

@@ -2,13 +2,13 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
-#include "support/TestRuntime.h"
+#include "support/EngineRuntime.h"
 
 namespace {
 
 // Two windows each with a "Label" and an "OK" button holding its own "Label"; one window is hidden.
 TEST(RuntimeFindPath, LastNamesMatchTheObjectAndItsNearestAncestorsActiveFirst) {
-    auto rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    auto rt = testing_support::MakeRuntime(testing_support::EngineContent());
     engine::GameObject& shop = rt->CreateObject("Shop");
     engine::GameObject& menu = rt->CreateObject("Menu");
     engine::GameObject* shopOk = &rt->CreateObject("OK", &shop);

@@ -5,13 +5,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/animation/Animator.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Random.h"
 #include "platform/core/Content.h"
 #include "platform/core/StateHash.h"
+#include "support/EngineRuntime.h"
 #include "support/Recorder.h"
-#include "support/TestRuntime.h"
 
 using engine::GameObject;
 using testing_support::Recorder;
@@ -107,7 +108,7 @@ public:
 };
 
 std::shared_ptr<engine::TypeRegistry> Registry() {
-    auto r = game::MakeTypeRegistry();
+    auto r = testing_support::EngineTypes();
     r->Register<Recorder>();
     r->Register<AnimProbe>();
     r->Register<Walker>();
@@ -125,6 +126,16 @@ std::shared_ptr<const engine::Content> FixtureContent() {
     for (const auto& e : errors) ADD_FAILURE() << e.ToString();
     return c;
 }
+
+// Notes the ad service's callbacks in the runtime's log.
+struct AdProbe : engine::AdListener {
+    explicit AdProbe(engine::Runtime& rt) : runtime(rt) {}
+    void OnAdReady(const std::string&) override {}
+    void OnAdError(const std::string&) override {}
+    void OnAdStarted(const std::string& p) override { runtime.Log().Write("ads:Started " + p); }
+    void OnAdFinished(const std::string&, engine::ShowResult) override {}
+    engine::Runtime& runtime;
+};
 
 std::vector<std::string> Lines(engine::Runtime& rt) {
     return rt.Log().Lines();
@@ -144,17 +155,24 @@ TEST(Runtime, FrameRunsStagesInOrder) {
     auto& gone = rt->CreateObject("Gone").AddComponent<Recorder>();
     gone.label = "gone";
     rec.StartRoutine(rec.Tick(0.f));  // runs its first step at once, then waits one frame
+    AdProbe ads(*rt);
+    auto& service = dynamic_cast<engine::LocalAdService&>(rt->Ads());
+    service.SetListener(&ads);
+    service.Initialize("1", true);
+    service.ForceReady("video", true);
+    service.Show("video");  // its start is announced at the next frame boundary
     rt->Log().Clear();
     rt->Destroy(&gone.gameObject());  // removal is deferred to the end of the frame
     rt->LoadScene("Second");          // and the load comes after it
     rt->Step(kDt);
-    const std::vector<std::string> expected = {"rec:Start",      "rec:Update",     "rec:Tick end",
-                                               "anim:Animation", "rec:LateUpdate", "gone:OnDestroy",
-                                               "rec:OnDestroy",  "beta:Awake"};
+    const std::vector<std::string> expected = {"ads:Started video", "rec:Start",      "rec:Update",
+                                               "rec:Tick end",      "anim:Animation", "rec:LateUpdate",
+                                               "gone:OnDestroy",    "rec:OnDestroy",  "beta:Awake"};
     EXPECT_EQ(Lines(*rt), expected);
     rt->Log().Clear();
     rt->Step(kDt);
     EXPECT_EQ(Lines(*rt), std::vector<std::string>{"beta:Start"});
+    service.SetListener(nullptr);
 }
 
 TEST(Runtime, RoutinesCountGameTimeAndEndWithTheirOwner) {

@@ -11,11 +11,22 @@
 #include "platform/core/Content.h"
 #include "platform/sprites/SpriteLibrary.h"
 #include "platform/sprites/SpriteMesh.h"
+#include "support/EngineRuntime.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Names sprite atlases, as the game's shop does.
+class Wardrobe : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Wardrobe";
+    static void Reflect(engine::TypeBuilder<Wardrobe>& b) {
+        b.Field("atlases", &Wardrobe::atlases, engine::FieldKind::Atlas);
+    }
+    std::vector<std::string> atlases;
+};
 
 // A content folder written by one case.
 class SpriteContent {
@@ -25,7 +36,9 @@ public:
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(_dir.File(rel)) << text; }
     std::shared_ptr<engine::Content> Load(std::vector<engine::ContentError>& errors) {
-        return engine::Content::Load(_dir.path(), game::MakeTypeRegistry(), errors);
+        auto types = testing_support::EngineTypes();
+        types->Register<Wardrobe>();
+        return engine::Content::Load(_dir.path(), types, errors);
     }
 
 private:
@@ -193,7 +206,7 @@ TEST(SpriteLibrary, ContentNamingAMissingSpriteOrAtlasIsAnError) {
         {"type": "CharacterRig", "bodySprites": ["Iron/Torso", "Iron/Leg"], "helmet": "", "shield": "Iron/ArmL"}],
       "children": [{"name": "Icon", "components": [{"type": "Image", "sprite": "Iron/Torso(Clone)"}]}]})j");
     dir.Write("scenes/Shop.json", R"({"objects": [{"name": "Shop", "components": [
-        {"type": "Clothings", "armorsAtlas": ["Iron", "Gold"]}]}]})");
+        {"type": "Wardrobe", "atlases": ["Iron", "Gold"]}]}]})");
     std::vector<engine::ContentError> errors;
     dir.Load(errors);
     std::vector<std::string> lines;
@@ -202,7 +215,7 @@ TEST(SpriteLibrary, ContentNamingAMissingSpriteOrAtlasIsAnError) {
               (std::vector<std::string>{
                   "templates/Figure.json: (root): CharacterRig.bodySprites: unknown sprite \"Iron/Leg\"",
                   "templates/Figure.json: Icon: Image.sprite: unknown sprite \"Iron/Torso(Clone)\"",
-                  "scenes/Shop.json: Shop: Clothings.armorsAtlas: unknown sprite atlas \"Gold\"",
+                  "scenes/Shop.json: Shop: Wardrobe.atlases: unknown sprite atlas \"Gold\"",
               }));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/internal/PhysicsWorld.h"
+#include "support/EngineRuntime.h"
 #include "support/PhysicsFixture.h"
 
 using engine::BoxCollider;
@@ -102,6 +103,24 @@ TEST_F(TriggerTest, SwitchedOffAndOnWithinAFrameKeepsTheContact) {
     Frame();
     EXPECT_TRUE(zoneLog->Take().empty());
     EXPECT_TRUE(rt->System<engine::PhysicsWorld>().Touching(*sphere, *box));
+}
+
+// Runtimes side by side: each finds its own world, every time, and its colliders meet only there.
+TEST_F(TriggerTest, EachRuntimeFindsItsOwnWorld) {
+    MoveBodyIn();
+    auto other = testing_support::MakeRuntime(testing_support::EngineContent());
+    engine::PhysicsWorld& world = rt->System<engine::PhysicsWorld>();
+    engine::PhysicsWorld& otherWorld = other->System<engine::PhysicsWorld>();
+    EXPECT_NE(&world, &otherWorld);
+    EXPECT_EQ(&rt->System<engine::PhysicsWorld>(), &world);
+    EXPECT_EQ(&other->System<engine::PhysicsWorld>(), &otherWorld);
+    auto& trigger = other->CreateObject("Zone").AddComponent<SphereCollider>();
+    trigger.isTrigger = true;
+    other->CreateObject("Body").AddComponent<BoxCollider>();
+    other->Step(1.f / 60);
+    EXPECT_EQ(otherWorld.contactCount(), 1u);
+    EXPECT_EQ(world.contactCount(), 1u);
+    EXPECT_FALSE(world.Touching(*sphere, trigger));
 }
 
 // As a pickup: removed by the handler of its own enter, it is gone at the end of that frame, and its

@@ -185,6 +185,16 @@ TEST(ClipLibrary, EveryLimitIsCheckedAtLoadAndNamed) {
     EXPECT_EQ(engine::Synthesize(*clip, 100).size(), 18'000u);
 }
 
+// A list of clips, as the game's soundbar keeps its soundtrack.
+class Playlist : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Playlist";
+    static void Reflect(engine::TypeBuilder<Playlist>& b) {
+        b.Field("soundtrack", &Playlist::soundtrack, engine::FieldKind::Clip);
+    }
+    std::vector<std::string> soundtrack;
+};
+
 void Write(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
@@ -199,14 +209,16 @@ TEST(ClipLibrary, ContentReportsUnknownClipNames) {
     Write(dir.File("scenes/Level2Wolves.json"), R"({"objects": [
         {"name": "Quiet", "components": [{"type": "AudioSource", "clip": ""}]},
         {"name": "Music", "components": [{"type": "AudioSource", "clip": "Beep"},
-                                         {"type": "Soundbar", "soundtrack": ["Beep", "Boop"]}]},
+                                         {"type": "Playlist", "soundtrack": ["Beep", "Boop"]}]},
         {"name": "Sfx", "children": [{"name": "Coin", "components": [{"type": "AudioSource", "clip": "Coins"}]}]}]})");
     std::vector<engine::ContentError> errors;
-    auto content = engine::Content::Load(dir.path(), game::MakeTypeRegistry(), errors);
+    auto types = testing_support::EngineTypes();
+    types->Register<Playlist>();
+    auto content = engine::Content::Load(dir.path(), types, errors);
     std::vector<std::string> lines;
     for (const auto& e : errors) lines.push_back(e.ToString());
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "scenes/Level2Wolves.json: Music: Soundbar.soundtrack: unknown clip \"Boop\"",
+                         "scenes/Level2Wolves.json: Music: Playlist.soundtrack: unknown clip \"Boop\"",
                          "scenes/Level2Wolves.json: Sfx/Coin: AudioSource.clip: unknown clip \"Coins\""}));
     EXPECT_NE(content->clips().Find("Beep"), nullptr);
 }

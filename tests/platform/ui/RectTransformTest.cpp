@@ -9,7 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "support/TestRuntime.h"
+#include "support/EngineRuntime.h"
 
 namespace engine {
 namespace {
@@ -32,7 +32,7 @@ void ExpectRect(const UiRect& r, float x0, float y0, float x1, float y1) {
 }
 
 TEST(RectTransform, PlacesByAnchorPivotOffsetThroughTheParents) {
-    auto rt = testing_support::MakeRuntime(testing_support::EmptyContent());
+    auto rt = testing_support::MakeRuntime(testing_support::EngineContent());
     GameObject& window = rt->CreateObject("Window");
     Rect(window, {800, 400});  // centred: [240, 160]-[1040, 560]
     GameObject& back = rt->CreateObject("Back", &window);
@@ -47,7 +47,7 @@ TEST(RectTransform, PlacesByAnchorPivotOffsetThroughTheParents) {
 }
 
 struct Scene {
-    Scene() : rt(testing_support::MakeRuntime(testing_support::EmptyContent())) {
+    Scene() : rt(testing_support::MakeRuntime(testing_support::EngineContent())) {
         GameObject& window = rt->CreateObject("Window");
         Rect(window, {1280, 720});
         window.AddComponent<Image>();
@@ -110,7 +110,7 @@ TEST(RectTransform, AnImageDrawnAboveAButtonTakesItsTaps) {
 }
 
 TEST(RectTransform, ContentCheckReportsUiObjectsOutsideTheCanvas) {
-    auto content = testing_support::EmptyContent();
+    auto content = testing_support::EngineContent();
     const TypeInfo* rectType = content->types().Find(RectTransform::TypeName);
     ASSERT_NE(rectType, nullptr);
     auto rectOf = [&](Vec3 size, Vec3 offset) {

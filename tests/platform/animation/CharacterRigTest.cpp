@@ -9,7 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/sprites/Sprite.h"
-#include "support/TestRuntime.h"
+#include "support/EngineRuntime.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 class RigTest : public ::testing::Test {
 protected:
     RigTest() {
-        auto content = testing_support::EmptyContent();
+        auto content = testing_support::EngineContent();
         for (const char* name : {"Body/Head", "Body/Torso", "Body/ArmL", "Iron/Torso", "Iron/ArmL",
                                  "Iron/Tail", "Blade", "Blade2", "Swish", "Buckler", "Cap"})
             content->sprites().Add(name);

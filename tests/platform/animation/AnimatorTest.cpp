@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/resources/AnimationLibrary.h"
+#include "support/EngineRuntime.h"
 
 using engine::Animator;
 using engine::ContentError;
@@ -55,16 +56,10 @@ constexpr const char* kController = R"({
   ]
 })";
 
-std::shared_ptr<engine::TypeRegistry> EngineRegistry() {
-    auto types = std::make_shared<engine::TypeRegistry>();
-    engine::RegisterEngineTypes(*types);
-    return types;
-}
-
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto content = std::make_shared<engine::Content>(EngineRegistry());
+        auto content = std::make_shared<engine::Content>(testing_support::EngineTypes());
         std::vector<ContentError> errors;
         content->animations().LoadText("Test", kController, "animations/Test.json", errors);
         std::vector<ContentError> rigErrors;
@@ -331,7 +326,7 @@ TEST(AnimationLibraryTest, ReportsWhereAControllerIsWrong) {
 }
 
 TEST(AnimationLibraryTest, AnAnimatorMustNameAKnownController) {
-    engine::Content content(EngineRegistry());
+    engine::Content content(testing_support::EngineTypes());
     engine::Template& t = content.AddTemplate("Hero");
     t.file = "templates/Hero.json";
     t.nodes.resize(2);

@@ -6,6 +6,7 @@
 #include "app/GameTypes.h"
 #include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
+#include "support/EngineRuntime.h"
 #include "support/Recorder.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ public:
     ~TempContent() { fs::remove_all(_dir); }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(_dir / rel) << text; }
     std::vector<engine::ContentError> Load() {
-        auto registry = game::MakeTypeRegistry();
+        auto registry = testing_support::EngineTypes();
         registry->Register<testing_support::Recorder>();
         std::vector<engine::ContentError> errors;
         engine::Content::Load(_dir.string(), registry, errors);
