@@ -123,8 +123,8 @@ test('a new player consents, registers and wins the tutorial by touch, and the p
   // Registration against the backend: the name typed on the keyboard.
   await tap(page, 'usrname');
   await page.keyboard.type('rowan');
+  // Enter submits the name, as the confirm button would.
   await page.keyboard.press('Enter');
-  await tap(page, 'ConfirmName');
   state = await waitFor(page, { text: 'the tutorial' }, (s) => s.scene === 'Tutorial');
   assert.equal(state.prefs.USRNM, 'rowan');
   assert.equal(state.prefs.UsernameIsSet, 1);

@@ -166,7 +166,10 @@ private:
             _ctx.Error(path, "components", "expected {Type: {field: value}}");
             return;
         }
-        for (const auto& [type, fields] : comps.items()) {
+        for (const auto& item : comps.items()) {
+            // Named, not bound: the web build's compiler cannot capture a structured binding.
+            const std::string& type = item.key();
+            const json& fields = item.value();
             auto& descs = _ctx.target().nodes[target].components;
             auto d = std::find_if(descs.begin(), descs.end(),
                                   [&](const Template::ComponentDesc& c) { return c.type->IsA(type); });
