@@ -14,6 +14,24 @@
   Module['arguments'] = args;
 
   Module['preRun'] = Module['preRun'] || [];
+  // A browser without a GPU rasterises WebGL on the CPU, triangle by triangle: there the game
+  // draws with its own span fill into the canvas's pixels, several times faster. ?renderer=NAME
+  // names SDL's renderer outright.
+  Module['preRun'].push(function () {
+    var named = typeof location !== 'undefined' ? new URLSearchParams(location.search).get('renderer') : null;
+    if (named) {
+      ENV.SDL_RENDER_DRIVER = named;
+      return;
+    }
+    try {
+      var gl = document.createElement('canvas').getContext('webgl');
+      var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+      var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+      if (/swiftshader|llvmpipe|softpipe|software/i.test(name)) ENV.SDL_RENDER_DRIVER = 'software';
+    } catch (e) {
+      // No answer: keep WebGL.
+    }
+  });
   Module['preRun'].push(function () {
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
