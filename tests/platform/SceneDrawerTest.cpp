@@ -7,6 +7,7 @@
 #include "platform/animation/ParticleBurst.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Painter.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -177,4 +178,38 @@ TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
     d.Draw();
     const std::vector<std::string> expected = {"Advertisement", "Your reward in 5 s", "Skip"};
     EXPECT_EQ(d.painter.texts, expected);
+}
+
+// The camera's shake moves the drawn world by its pixels; a hold draws everything where it was
+// when the hold began, however the objects and the camera move meanwhile.
+TEST(SceneDrawer, TheCameraShakesAndHoldsOnlyThePicture) {
+    Drawn d;
+    engine::GameObject& cam = d.rt->CreateObject("Cam");
+    auto& camera = cam.AddComponent<engine::Camera>();
+    engine::GameObject& o = d.Sprite("Sky/Cloud");
+    engine::SceneDrawer drawer(d.painter);
+    const auto draw = [&] {
+        d.painter.polygons.clear();
+        drawer.Draw(*d.rt, nullptr, "");
+        return d.painter.Bounds();
+    };
+    const auto still = draw();
+    camera.shakeX = 5.f;
+    camera.shakeY = 3.f;
+    const auto shaken = draw();
+    EXPECT_NEAR(shaken.x0 - still.x0, 5.f, 0.01f);
+    EXPECT_NEAR(shaken.y0 - still.y0, -3.f, 0.01f) << "y up on the canvas";
+    camera.shakeX = camera.shakeY = 0.f;
+
+    camera.hold = true;
+    draw();
+    o.SetLocalPosition({2.f, 1.f, 0.f});
+    cam.SetLocalPosition({-1.f, 0.f, 0.f});
+    const auto held = draw();
+    EXPECT_NEAR(held.x0, still.x0, 0.01f);
+    EXPECT_NEAR(held.y0, still.y0, 0.01f);
+    camera.hold = false;
+    const auto after = draw();
+    EXPECT_NEAR(after.x0 - still.x0, 3.f * camera.pixelsPerUnit, 0.05f);
+    EXPECT_NEAR(after.y0 - still.y0, -1.f * camera.pixelsPerUnit, 0.05f);
 }

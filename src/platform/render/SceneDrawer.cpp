@@ -94,6 +94,10 @@ void AppendBytes(std::string& key, const T& value) {
 }  // namespace
 
 struct SceneDrawer::Caches {
+    // Where the world's objects and the view were when the camera's hold began.
+    std::unordered_map<const GameObject*, Vec3> held;
+    Vec3 heldCentre;
+    bool holding = false;
     // Recorded shapes: their points in canvas pixels.
     struct Shape {
         int first = 0;
@@ -393,13 +397,29 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
     View view;
     view.pixelsPerUnit = camera ? camera->pixelsPerUnit : fallback.pixelsPerUnit;
     view.centre = camera ? camera->ViewCentre() : Vec3{0.f, fallback.heightOffset, 0.f};
+    if (camera) view.shift = {camera->shakeX, -camera->shakeY};
+    const bool hold = camera && camera->hold;
+    if (hold && !c.holding) {
+        c.held.clear();
+        for (const WorldItem& item : items) c.held[item.object] = item.object->position();
+        c.heldCentre = view.centre;
+    }
+    c.holding = hold;
+    if (hold) view.centre = c.heldCentre;
     _painter.Clear(camera ? camera->background : fallback.background);
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     const SpriteLibrary& library = runtime.content().sprites();
     for (const WorldItem& item : items) {
         const GameObject& o = *item.object;
-        const Vec3 p = o.position();
+        Vec3 p = o.position();
+        // Held: drawn where it was; a figure's or a burst's parts keep moving about it.
+        View itemView = view;
+        if (hold)
+            if (const auto at = c.held.find(&o); at != c.held.end()) {
+                itemView.centre = view.centre + (p - at->second);
+                p = at->second;
+            }
         const Vec3 scale = o.lossyScale();
         if (const SpriteRenderer* sr = item.sprite) {
             if (const Sprite* sprite = library.Find(sr->sprite)) {
@@ -431,9 +451,9 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
                 }
             }
         } else if (item.rig) {
-            DrawFigure(runtime, *item.rig, view);
+            DrawFigure(runtime, *item.rig, itemView);
         } else if (item.burst) {
-            DrawBurst(*item.burst, view);
+            DrawBurst(*item.burst, itemView);
         } else if (const Image* image = item.image) {
             // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
             const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;

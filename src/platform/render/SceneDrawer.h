@@ -53,10 +53,11 @@ private:
     struct View {
         Vec3 centre;
         float pixelsPerUnit = 60.f;
+        PaintPoint shift{0.f, 0.f};  // canvas pixels, y down
         // A world point on the canvas; parallax below 1 lags behind the camera (distant layers).
         PaintPoint ToCanvas(float x, float y, float parallax = 1.f) const {
-            return {640.f + (x - centre.x * parallax) * pixelsPerUnit,
-                    360.f - (y - centre.y * parallax) * pixelsPerUnit};
+            return {640.f + shift.x + (x - centre.x * parallax) * pixelsPerUnit,
+                    360.f + shift.y - (y - centre.y * parallax) * pixelsPerUnit};
         }
     };
     void DrawWorld(const Runtime& runtime);
