@@ -607,6 +607,25 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
         PaintRecorded();
 }
 
+void SceneDrawer::FillRing(float cx, float cy, float radius, float hole, float share, const Color& color) {
+    // Convex pieces, one per step of the arc, from the top clockwise (y is down here).
+    constexpr int FullCircleSteps = 64;
+    const int steps = std::max(1, static_cast<int>(std::ceil(share * FullCircleSteps)));
+    const float inner = radius * std::clamp(hole, 0.f, 0.95f);
+    std::vector<PaintPoint>& piece = _caches->polygon;
+    for (int i = 0; i < steps; ++i) {
+        const float a0 = 6.2831853f * share * static_cast<float>(i) / static_cast<float>(steps);
+        const float a1 = 6.2831853f * share * static_cast<float>(i + 1) / static_cast<float>(steps);
+        const PaintPoint d0{std::sin(a0), -std::cos(a0)}, d1{std::sin(a1), -std::cos(a1)};
+        piece.clear();
+        piece.push_back({cx + d0.x * radius, cy + d0.y * radius});
+        piece.push_back({cx + d1.x * radius, cy + d1.y * radius});
+        piece.push_back({cx + d1.x * inner, cy + d1.y * inner});
+        if (inner > 0.f) piece.push_back({cx + d0.x * inner, cy + d0.y * inner});
+        _painter.FillPolygon(piece, color);
+    }
+}
+
 void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {
     // The particles fly out evenly around the burst's object, fall under gravity and fade out.
     const float t = burst.age;
@@ -656,6 +675,9 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
                 const Color tint = shaped ? ButtonTint(image->color, *button) : image->color;
                 DrawSprite(*sprite, x + w * sprite->pivot.x, y + h - h * sprite->pivot.y, scale, 0.f, false,
                            tint);
+            } else if (fill > 0.f && image->radialFill) {
+                FillRing(x + w / 2.f, y + h / 2.f, std::min(w, h) / 2.f, image->radialHole, fill,
+                         image->color);
             } else if (fill > 0.f) {
                 _painter.FillRect(x, y, w * fill, h, image->color);
             }

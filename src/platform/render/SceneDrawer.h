@@ -63,6 +63,9 @@ private:
     void DrawWorld(const Runtime& runtime);
     void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
     void DrawBurst(const ParticleBurst& burst, const View& view);
+    // A ring (a disc without a hole) around (cx, cy) in canvas pixels, filled clockwise from
+    // the top up to share of its turn.
+    void FillRing(float cx, float cy, float radius, float hole, float share, const Color& color);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
     // The local ad service's video and banner, above everything.
     void DrawAds(const Runtime& runtime);
