@@ -1,9 +1,11 @@
 #include "level/FightFeedback.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "character/Character.h"
 #include "character/CharacterControl.h"
+#include "level/Item.h"
 #include "level/LevelNames.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -39,6 +41,17 @@ void FightFeedback::Reflect(engine::TypeBuilder<FightFeedback>& b) {
         .Field("manaGain", &FightFeedback::manaGain)
         .Field("banner", &FightFeedback::banner)
         .Field("bannerTime", &FightFeedback::bannerTime)
+        .Field("heavyShare", &FightFeedback::heavyShare)
+        .Field("hitStop", &FightFeedback::hitStop)
+        .Field("shakeTime", &FightFeedback::shakeTime)
+        .Field("shakePixels", &FightFeedback::shakePixels)
+        .Field("_holdLeft", &FightFeedback::_holdLeft, Access::CodeOwned)
+        .Field("_shakeLeft", &FightFeedback::_shakeLeft, Access::CodeOwned)
+        .Field("coinFlyer", &FightFeedback::coinFlyer)
+        .Field("xpFlyer", &FightFeedback::xpFlyer)
+        .Field("coinTarget", &FightFeedback::coinTarget)
+        .Field("xpTarget", &FightFeedback::xpTarget)
+        .Field("flyTime", &FightFeedback::flyTime)
         .Field("enemyDeathSound", &FightFeedback::enemyDeathSound)
         .Field("playerHurtSound", &FightFeedback::playerHurtSound)
         .Field("jumpSound", &FightFeedback::jumpSound)
@@ -65,7 +78,56 @@ void FightFeedback::Update() {
     if (lost && !_lost) Sound(defeatSound);
     _won = won;
     _lost = lost;
+    if (engine::GameObject* player = rt.Find(OBJ_PLAYER))
+        if (const auto* c = player->GetComponent<Character>())
+            WatchDrops(c->getEarnedMoney(), c->getEarnedXP());
     Animate(rt.time().deltaTime);
+    Shake(rt.time().deltaTime);
+    Fly(rt.time().deltaTime);
+}
+
+void FightFeedback::WatchDrops(int earnedMoney, int earnedXP) {
+    // A drop gone since the last frame while its kind's earnings rose was picked up.
+    const bool coins = _earnedMoney >= 0 && earnedMoney > _earnedMoney;
+    const bool xp = _earnedXP >= 0 && earnedXP > _earnedXP;
+    _earnedMoney = earnedMoney;
+    _earnedXP = earnedXP;
+    std::unordered_map<const engine::GameObject*, Drop> drops;
+    for (const auto& owned : runtime().objects()) {
+        const engine::GameObject* o = owned.get();
+        if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<Item>()) continue;
+        const bool coin = o->tag() == TAG_COIN;
+        if (coin || o->tag() == TAG_XP) drops[o] = {o->position(), coin};
+    }
+    if (coins || xp)
+        for (const auto& [object, drop] : _drops) {
+            if (drops.contains(object) || !(drop.coin ? coins : xp)) continue;
+            const engine::Template* flyer = drop.coin ? coinFlyer : xpFlyer;
+            engine::GameObject* target = (drop.coin ? coinTarget : xpTarget).get();
+            const auto* to = target ? target->GetComponent<engine::RectTransform>() : nullptr;
+            float x = 0.f, y = 0.f;
+            if (!flyer || !to || !ToCanvas(drop.at, x, y)) continue;
+            engine::GameObject* o = runtime().Instantiate(*flyer, &gameObject());
+            auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr;
+            if (!rect) continue;
+            const engine::UiRect r = to->screenRect();
+            rect->anchor = {0.f, 0.f};
+            rect->offset = {x, y};
+            _flyers.push_back({o, x, y, (r.xMin + r.xMax) / 2.f, (r.yMin + r.yMax) / 2.f, 0.f});
+        }
+    _drops = std::move(drops);
+}
+
+void FightFeedback::Fly(float dt) {
+    for (Flyer& f : _flyers) {
+        f.age += dt;
+        const float t = flyTime > 0.f ? std::min(1.f, f.age / flyTime) : 1.f;
+        const float eased = t * t;  // slow off the ground, fast into the counter
+        if (auto* rect = f.object->GetComponent<engine::RectTransform>())
+            rect->offset = {f.fromX + (f.toX - f.fromX) * eased, f.fromY + (f.toY - f.fromY) * eased};
+        if (t >= 1.f) runtime().Destroy(f.object);
+    }
+    std::erase_if(_flyers, [&](const Flyer& f) { return f.age >= flyTime; });
 }
 
 void FightFeedback::Watch(engine::GameObject& figure, bool isPlayer,
@@ -82,6 +144,10 @@ void FightFeedback::Watch(engine::GameObject& figure, bool isPlayer,
         if (c.health < w.health) {
             Float(figure, std::to_string(w.health - c.health), isPlayer ? playerHit : enemyHit);
             if (isPlayer) Sound(playerHurtSound);
+            if (static_cast<float>(w.health - c.health) >= heavyShare * static_cast<float>(c.healthMax)) {
+                _holdLeft = hitStop;
+                _shakeLeft = shakeTime;
+            }
         } else if (isPlayer && !levelUp && c.health > w.health) {
             Float(figure, "+" + std::to_string(c.health - w.health), heal);
         }
@@ -118,15 +184,8 @@ void FightFeedback::Float(const engine::GameObject& figure, const std::string& t
     engine::Runtime& rt = runtime();
     if (!number) return;
     // Where the figure's head is on the canvas, as the camera shows it.
-    const engine::Camera* camera = nullptr;
-    for (const auto& owned : rt.objects())
-        if (!owned->destroyed() && owned->activeInHierarchy())
-            if (const auto* cam = owned->GetComponent<engine::Camera>(); cam && cam->enabled) camera = cam;
-    if (!camera) return;
-    const engine::Vec3 centre = camera->ViewCentre(), at = figure.position();
-    const float x = engine::RectTransform::CANVAS_WIDTH / 2.f + (at.x - centre.x) * camera->pixelsPerUnit;
-    const float y =
-        engine::RectTransform::CANVAS_HEIGHT / 2.f + (at.y + headHeight - centre.y) * camera->pixelsPerUnit;
+    float x = 0.f, y = 0.f;
+    if (!ToCanvas(figure.position() + engine::Vec3{0.f, headHeight, 0.f}, x, y)) return;
     engine::GameObject* o = rt.Instantiate(*number, &gameObject());
     if (!o) return;
     if (auto* rect = o->GetComponent<engine::RectTransform>()) {
@@ -138,6 +197,36 @@ void FightFeedback::Float(const engine::GameObject& figure, const std::string& t
         t->color = color;
     }
     _floating.push_back({o, 0.f});
+}
+
+bool FightFeedback::ToCanvas(const engine::Vec3& at, float& x, float& y) {
+    const engine::Camera* camera = ActiveCamera();
+    if (!camera) return false;
+    const engine::Vec3 centre = camera->ViewCentre();
+    x = engine::RectTransform::CANVAS_WIDTH / 2.f + (at.x - centre.x) * camera->pixelsPerUnit;
+    y = engine::RectTransform::CANVAS_HEIGHT / 2.f + (at.y - centre.y) * camera->pixelsPerUnit;
+    return true;
+}
+
+engine::Camera* FightFeedback::ActiveCamera() {
+    engine::Camera* camera = nullptr;
+    for (const auto& owned : runtime().objects())
+        if (!owned->destroyed() && owned->activeInHierarchy())
+            if (auto* cam = owned->GetComponent<engine::Camera>(); cam && cam->enabled) camera = cam;
+    return camera;
+}
+
+void FightFeedback::Shake(float dt) {
+    engine::Camera* camera = ActiveCamera();
+    if (!camera) return;
+    camera->hold = _holdLeft > 0.f;
+    _holdLeft = std::max(0.f, _holdLeft - dt);
+    // A fixed back-and-forth by the time left, dying away: the same frames shake alike everywhere.
+    const float left = shakeTime > 0.f ? _shakeLeft / shakeTime : 0.f;
+    const float phase = _shakeLeft * 90.f;
+    camera->shakeX = shakePixels * left * std::sin(phase);
+    camera->shakeY = shakePixels * left * 0.6f * std::cos(phase * 1.3f);
+    _shakeLeft = std::max(0.f, _shakeLeft - dt);
 }
 
 void FightFeedback::Sound(engine::ObjectRef& source) {

@@ -12,6 +12,7 @@
 namespace engine {
 class GameObject;
 class Template;
+class Camera;
 }  // namespace engine
 
 namespace game {
@@ -37,6 +38,18 @@ public:
     engine::Color manaGain{0.45f, 0.7f, 1.f, 1.f};
     engine::ObjectRef banner;  // shown a while on a level-up; its first child's text names the level
     float bannerTime = 1.8f;
+    // A heavy hit (at least heavyShare of the figure's most health) holds the drawn world a moment
+    // and shakes the drawn view; the camera's fields for it are the picture's, not the world's.
+    float heavyShare = 0.25f;
+    float hitStop = 0.07f;    // seconds the drawn world holds
+    float shakeTime = 0.25f;  // seconds the shake lasts, dying away
+    float shakePixels = 7.f;  // canvas pixels at its start
+    float _holdLeft = 0.f, _shakeLeft = 0.f;
+    // A coin or an experience orb picked up flies from where it was to its counter on the HUD.
+    const engine::Template* coinFlyer = nullptr;  // UI images made under this object
+    const engine::Template* xpFlyer = nullptr;
+    engine::ObjectRef coinTarget, xpTarget;  // the counters' UI objects
+    float flyTime = 0.45f;                   // seconds
     engine::ObjectRef enemyDeathSound, playerHurtSound, jumpSound, slideSound, victorySound, defeatSound;
 
 private:
@@ -45,6 +58,14 @@ private:
         bool alive = true;
         float y = 0.f;
         bool rising = false, sliding = false;
+    };
+    struct Drop {
+        engine::Vec3 at;
+        bool coin;
+    };
+    struct Flyer {
+        engine::GameObject* object;
+        float fromX, fromY, toX, toY, age;
     };
     struct Floating {
         engine::GameObject* object;
@@ -55,9 +76,18 @@ private:
     void Float(const engine::GameObject& figure, const std::string& text, const engine::Color& color);
     void Sound(engine::ObjectRef& source);
     void Animate(float dt);
+    void Shake(float dt);
+    void WatchDrops(int earnedMoney, int earnedXP);
+    void Fly(float dt);
+    // A world point on the canvas as the camera shows it; false without a camera.
+    bool ToCanvas(const engine::Vec3& at, float& x, float& y);
+    engine::Camera* ActiveCamera();
 
     std::unordered_map<const engine::GameObject*, Watched> _seen;
     std::vector<Floating> _floating;
+    std::unordered_map<const engine::GameObject*, Drop> _drops;
+    std::vector<Flyer> _flyers;
+    int _earnedMoney = -1, _earnedXP = -1;
     float _bannerLeft = 0.f;
     bool _won = false, _lost = false;
 };

@@ -18,6 +18,7 @@ void SpellButtons::Reflect(engine::TypeBuilder<SpellButtons>& b) {
         .Field("costs", &SpellButtons::costs)
         .Field("shades", &SpellButtons::shades)
         .Field("lockBars", &SpellButtons::lockBars)
+        .Field("rings", &SpellButtons::rings)
         .Field("_lockLeft", &SpellButtons::_lockLeft, Access::CodeOwned)
         .Field("_locked", &SpellButtons::_locked, Access::CodeOwned);
 }
@@ -45,11 +46,12 @@ void SpellButtons::Update() {
         if (i < shades.size())
             if (engine::GameObject* o = shades[i].get(); o && o->activeSelf() != (c->mana < cost))
                 o->SetActive(c->mana < cost);
-        if (i < lockBars.size())
-            if (engine::GameObject* o = lockBars[i].get()) {
-                if (o->activeSelf() != locked) o->SetActive(locked);
-                if (auto* image = o->GetComponent<engine::Image>()) image->fillAmount = lockShare;
-            }
+        for (auto* shown : {&lockBars, &rings})
+            if (i < shown->size())
+                if (engine::GameObject* o = (*shown)[i].get()) {
+                    if (o->activeSelf() != locked) o->SetActive(locked);
+                    if (auto* image = o->GetComponent<engine::Image>()) image->fillAmount = lockShare;
+                }
     }
 }
 

@@ -10,7 +10,7 @@
 namespace game {
 
 // What the spell buttons tell: each one's mana cost, a shade while the hero's mana is short of it
-// and a bar that runs down while the spells are locked after a cast. It reads the player and
+// and a bar and a ring that run down while the spells are locked after a cast. It reads the player and
 // writes only its own labels, shades and bars, so a tap reaches the buttons as before.
 class SpellButtons : public engine::Component {
 public:
@@ -23,6 +23,7 @@ public:
     std::vector<engine::ObjectRef> costs;     // a text showing the cost
     std::vector<engine::ObjectRef> shades;    // shown while the mana is short
     std::vector<engine::ObjectRef> lockBars;  // filled by the time the lock has left
+    std::vector<engine::ObjectRef> rings;     // radial images, the same share as a ring
     float _lockLeft = 0.f;
     bool _locked = false;
 };

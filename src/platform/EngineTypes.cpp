@@ -16,6 +16,7 @@
 #include "platform/promo/PromoSettings.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClickSound.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -33,6 +34,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Toggle>();
     r.Register<InputField>();
     r.Register<AudioSource>();
+    r.Register<ClickSound>();
     r.Register<Animator>();
     r.Register<AnimationEventRelay>();
     r.Register<CharacterRig>();

@@ -63,14 +63,28 @@ TEST(HudTopBar, AnEndlessArenaShowsItsKillsAndBest) {
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
     EXPECT_EQ(rt->Find("KillsText")->GetComponent<engine::Text>()->text, "Kills 0  Best 12");
+    // The score says what it is, clear of the top bar and the pause button.
+    engine::GameObject* caption = rt->Find("tScoreCaption");
+    ASSERT_NE(caption, nullptr) << "shown with the score";
+    EXPECT_EQ(caption->GetComponent<engine::Text>()->text, "Score");
+    const auto rect = [&](const char* name) {
+        return rt->Find(name)->GetComponent<engine::RectTransform>()->screenRect();
+    };
+    const auto apart = [](const engine::UiRect& a, const engine::UiRect& b) {
+        return a.xMax <= b.xMin || b.xMax <= a.xMin || a.yMax <= b.yMin || b.yMax <= a.yMin;
+    };
+    for (const char* name : {"tScoreCaption", "tScore"})
+        for (const char* other : {"TopBar", "PauseButton"})
+            EXPECT_TRUE(apart(rect(name), rect(other))) << name << " " << other;
+    EXPECT_TRUE(apart(rect("tScoreCaption"), rect("tScore")));
 }
 
 }  // namespace game
 
 namespace game {
 
-// The spell buttons show their costs, a shade while the mana is short and a lock bar that runs
-// down after a cast; a tap still reaches a shaded button.
+// The spell buttons show their costs, a shade while the mana is short and a lock bar and a
+// cooldown ring that run down after a cast; a tap still reaches a shaded or ringed button.
 TEST(SpellButtons, ShowCostShortManaAndTheLock) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
     rt->Prefs().SetInt("HighestLevel0", 1);
@@ -97,17 +111,27 @@ TEST(SpellButtons, ShowCostShortManaAndTheLock) {
               water)
         << "the shade lets a tap through";
     EXPECT_FALSE(child("SpellFire", "Lock")->activeSelf());
+    EXPECT_FALSE(child("SpellFire", "Ring")->activeSelf());
     rt->Find("SpellFire")->GetComponent<engine::Button>()->Click();
     rt->Step(1.f / 60.f);
     rt->Step(1.f / 60.f);
-    engine::GameObject* lock = child("SpellWater", "Lock");
-    ASSERT_TRUE(lock->activeSelf()) << "every spell waits for the lock";
-    const float early = lock->GetComponent<engine::Image>()->fillAmount;
-    EXPECT_GT(early, 0.9f);
+    // The bar and the cooldown ring run down alike.
+    for (const char* part : {"Lock", "Ring"}) {
+        engine::GameObject* o = child("SpellWater", part);
+        ASSERT_TRUE(o->activeSelf()) << part << ": every spell waits for the lock";
+        EXPECT_GT(o->GetComponent<engine::Image>()->fillAmount, 0.9f) << part;
+    }
+    EXPECT_TRUE(child("SpellWater", "Ring")->GetComponent<engine::Image>()->radialFill);
+    EXPECT_EQ(engine::RectTransform::TopTargetAt(
+                  *rt, water->GetComponent<engine::RectTransform>()->screenRect().center()),
+              water)
+        << "the ring lets a tap through";
+    const float early = child("SpellWater", "Ring")->GetComponent<engine::Image>()->fillAmount;
     for (int i = 0; i < 30; ++i) rt->Step(1.f / 60.f);
-    EXPECT_LT(lock->GetComponent<engine::Image>()->fillAmount, early);
+    for (const char* part : {"Lock", "Ring"})
+        EXPECT_LT(child("SpellWater", part)->GetComponent<engine::Image>()->fillAmount, early) << part;
     for (int i = 0; i < 240; ++i) rt->Step(1.f / 60.f);
-    EXPECT_FALSE(lock->activeSelf());
+    for (const char* part : {"Lock", "Ring"}) EXPECT_FALSE(child("SpellWater", part)->activeSelf()) << part;
 }
 
 }  // namespace game

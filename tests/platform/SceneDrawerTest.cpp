@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/ads/LocalAdService.h"
 #include "platform/animation/ParticleBurst.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Painter.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "support/TestRuntime.h"
 
 namespace {
@@ -177,4 +181,77 @@ TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
     d.Draw();
     const std::vector<std::string> expected = {"Advertisement", "Your reward in 5 s", "Skip"};
     EXPECT_EQ(d.painter.texts, expected);
+}
+
+// The camera's shake moves the drawn world by its pixels; a hold draws everything where it was
+// when the hold began, however the objects and the camera move meanwhile.
+TEST(SceneDrawer, TheCameraShakesAndHoldsOnlyThePicture) {
+    Drawn d;
+    engine::GameObject& cam = d.rt->CreateObject("Cam");
+    auto& camera = cam.AddComponent<engine::Camera>();
+    engine::GameObject& o = d.Sprite("Sky/Cloud");
+    engine::SceneDrawer drawer(d.painter);
+    const auto draw = [&] {
+        d.painter.polygons.clear();
+        drawer.Draw(*d.rt, nullptr, "");
+        return d.painter.Bounds();
+    };
+    const auto still = draw();
+    camera.shakeX = 5.f;
+    camera.shakeY = 3.f;
+    const auto shaken = draw();
+    EXPECT_NEAR(shaken.x0 - still.x0, 5.f, 0.01f);
+    EXPECT_NEAR(shaken.y0 - still.y0, -3.f, 0.01f) << "y up on the canvas";
+    camera.shakeX = camera.shakeY = 0.f;
+
+    camera.hold = true;
+    draw();
+    o.SetLocalPosition({2.f, 1.f, 0.f});
+    cam.SetLocalPosition({-1.f, 0.f, 0.f});
+    const auto held = draw();
+    EXPECT_NEAR(held.x0, still.x0, 0.01f);
+    EXPECT_NEAR(held.y0, still.y0, 0.01f);
+    camera.hold = false;
+    const auto after = draw();
+    EXPECT_NEAR(after.x0 - still.x0, 3.f * camera.pixelsPerUnit, 0.05f);
+    EXPECT_NEAR(after.y0 - still.y0, -1.f * camera.pixelsPerUnit, 0.05f);
+}
+
+// A radial fill draws a ring clockwise from the top up to its share: a quarter lies in the rect's
+// top right quarter, the hole stays empty, and a full one goes all round.
+TEST(SceneDrawer, ARadialFillDrawsItsShareOfARing) {
+    struct Case {
+        float fill, hole;
+        float x0, y0, x1, y1;  // the bounds expected, in canvas pixels from the rect's centre, y down
+    };
+    const Case cases[] = {
+        {0.25f, 0.5f, 0.f, -50.f, 50.f, 0.f},
+        {0.5f, 0.f, 0.f, -50.f, 50.f, 50.f},
+        {1.f, 0.8f, -50.f, -50.f, 50.f, 50.f},
+    };
+    for (const Case& c : cases) {
+        Drawn d;
+        engine::GameObject& o = d.rt->CreateObject("Ring");
+        auto& rect = o.AddComponent<engine::RectTransform>();
+        rect.anchor = {0.f, 0.f};
+        rect.pivot = {0.5f, 0.5f};
+        rect.size = {100.f, 100.f};
+        rect.offset = {300.f, 200.f};  // the centre, y up
+        auto& image = o.AddComponent<engine::Image>();
+        image.radialFill = true;
+        image.radialHole = c.hole;
+        image.fillAmount = c.fill;
+        d.Draw();
+        const float cx = 300.f, cy = 720.f - 200.f;
+        const auto box = d.painter.Bounds();
+        EXPECT_NEAR(box.x0 - cx, c.x0, 1.f) << c.fill;
+        EXPECT_NEAR(box.y0 - cy, c.y0, 1.f) << c.fill;
+        EXPECT_NEAR(box.x1 - cx, c.x1, 1.f) << c.fill;
+        EXPECT_NEAR(box.y1 - cy, c.y1, 1.f) << c.fill;
+        EXPECT_TRUE(d.painter.rects.empty()) << "no bar";
+        float nearest = 1e9f;
+        for (const auto& poly : d.painter.polygons)
+            for (const PaintPoint& p : poly) nearest = std::min(nearest, std::hypot(p.x - cx, p.y - cy));
+        EXPECT_NEAR(nearest, 50.f * c.hole, 0.5f) << c.fill;
+    }
 }

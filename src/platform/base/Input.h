@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -16,6 +17,10 @@ public:
             _held.erase(key);
     }
     void ReleaseAll() { _held.clear(); }
+    // Clicks that reached a button and no click sound has answered yet. They outlast a scene
+    // change, so the click that opened a scene is still heard in it.
+    void NoteClick() { ++_unheardClicks; }
+    int TakeClicks() { return std::exchange(_unheardClicks, 0); }
     // The names a key can have; anything else is a typo no component would ever read.
     static bool IsKeyName(const std::string& key) {
         if (key == "Left" || key == "Right" || key == "Space") return true;
@@ -24,6 +29,7 @@ public:
 
 private:
     std::set<std::string> _held;
+    int _unheardClicks = 0;
 };
 
 }  // namespace engine

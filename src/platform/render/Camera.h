@@ -22,6 +22,11 @@ public:
     float maxX = 1e6f;
     float heightOffset = 2.f;  // the view looks this far above its object
     Color background{0.55f, 0.78f, 0.93f, 1.f};
+
+    // How the view is drawn this frame, set by whatever shakes or holds it. They are not in the
+    // table: they move only the picture, never what the world is.
+    float shakeX = 0.f, shakeY = 0.f;  // canvas pixels the drawn world moves by (y up)
+    bool hold = false;                 // the world is drawn where it was when the hold began
 };
 
 }  // namespace engine

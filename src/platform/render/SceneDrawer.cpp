@@ -94,6 +94,10 @@ void AppendBytes(std::string& key, const T& value) {
 }  // namespace
 
 struct SceneDrawer::Caches {
+    // Where the world's objects and the view were when the camera's hold began.
+    std::unordered_map<const GameObject*, Vec3> held;
+    Vec3 heldCentre;
+    bool holding = false;
     // Recorded shapes: their points in canvas pixels.
     struct Shape {
         int first = 0;
@@ -393,13 +397,29 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
     View view;
     view.pixelsPerUnit = camera ? camera->pixelsPerUnit : fallback.pixelsPerUnit;
     view.centre = camera ? camera->ViewCentre() : Vec3{0.f, fallback.heightOffset, 0.f};
+    if (camera) view.shift = {camera->shakeX, -camera->shakeY};
+    const bool hold = camera && camera->hold;
+    if (hold && !c.holding) {
+        c.held.clear();
+        for (const WorldItem& item : items) c.held[item.object] = item.object->position();
+        c.heldCentre = view.centre;
+    }
+    c.holding = hold;
+    if (hold) view.centre = c.heldCentre;
     _painter.Clear(camera ? camera->background : fallback.background);
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     const SpriteLibrary& library = runtime.content().sprites();
     for (const WorldItem& item : items) {
         const GameObject& o = *item.object;
-        const Vec3 p = o.position();
+        Vec3 p = o.position();
+        // Held: drawn where it was; a figure's or a burst's parts keep moving about it.
+        View itemView = view;
+        if (hold)
+            if (const auto at = c.held.find(&o); at != c.held.end()) {
+                itemView.centre = view.centre + (p - at->second);
+                p = at->second;
+            }
         const Vec3 scale = o.lossyScale();
         if (const SpriteRenderer* sr = item.sprite) {
             if (const Sprite* sprite = library.Find(sr->sprite)) {
@@ -431,9 +451,9 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
                 }
             }
         } else if (item.rig) {
-            DrawFigure(runtime, *item.rig, view);
+            DrawFigure(runtime, *item.rig, itemView);
         } else if (item.burst) {
-            DrawBurst(*item.burst, view);
+            DrawBurst(*item.burst, itemView);
         } else if (const Image* image = item.image) {
             // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
             const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
@@ -587,6 +607,25 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
         PaintRecorded();
 }
 
+void SceneDrawer::FillRing(float cx, float cy, float radius, float hole, float share, const Color& color) {
+    // Convex pieces, one per step of the arc, from the top clockwise (y is down here).
+    constexpr int FullCircleSteps = 64;
+    const int steps = std::max(1, static_cast<int>(std::ceil(share * FullCircleSteps)));
+    const float inner = radius * std::clamp(hole, 0.f, 0.95f);
+    std::vector<PaintPoint>& piece = _caches->polygon;
+    for (int i = 0; i < steps; ++i) {
+        const float a0 = 6.2831853f * share * static_cast<float>(i) / static_cast<float>(steps);
+        const float a1 = 6.2831853f * share * static_cast<float>(i + 1) / static_cast<float>(steps);
+        const PaintPoint d0{std::sin(a0), -std::cos(a0)}, d1{std::sin(a1), -std::cos(a1)};
+        piece.clear();
+        piece.push_back({cx + d0.x * radius, cy + d0.y * radius});
+        piece.push_back({cx + d1.x * radius, cy + d1.y * radius});
+        piece.push_back({cx + d1.x * inner, cy + d1.y * inner});
+        if (inner > 0.f) piece.push_back({cx + d0.x * inner, cy + d0.y * inner});
+        _painter.FillPolygon(piece, color);
+    }
+}
+
 void SceneDrawer::DrawBurst(const ParticleBurst& burst, const View& view) {
     // The particles fly out evenly around the burst's object, fall under gravity and fade out.
     const float t = burst.age;
@@ -636,6 +675,9 @@ void SceneDrawer::DrawUi(const Runtime& runtime, const GameObject* editing, cons
                 const Color tint = shaped ? ButtonTint(image->color, *button) : image->color;
                 DrawSprite(*sprite, x + w * sprite->pivot.x, y + h - h * sprite->pivot.y, scale, 0.f, false,
                            tint);
+            } else if (fill > 0.f && image->radialFill) {
+                FillRing(x + w / 2.f, y + h / 2.f, std::min(w, h) / 2.f, image->radialHole, fill,
+                         image->color);
             } else if (fill > 0.f) {
                 _painter.FillRect(x, y, w * fill, h, image->color);
             }

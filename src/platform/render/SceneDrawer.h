@@ -53,15 +53,19 @@ private:
     struct View {
         Vec3 centre;
         float pixelsPerUnit = 60.f;
+        PaintPoint shift{0.f, 0.f};  // canvas pixels, y down
         // A world point on the canvas; parallax below 1 lags behind the camera (distant layers).
         PaintPoint ToCanvas(float x, float y, float parallax = 1.f) const {
-            return {640.f + (x - centre.x * parallax) * pixelsPerUnit,
-                    360.f - (y - centre.y * parallax) * pixelsPerUnit};
+            return {640.f + shift.x + (x - centre.x * parallax) * pixelsPerUnit,
+                    360.f + shift.y - (y - centre.y * parallax) * pixelsPerUnit};
         }
     };
     void DrawWorld(const Runtime& runtime);
     void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
     void DrawBurst(const ParticleBurst& burst, const View& view);
+    // A ring (a disc without a hole) around (cx, cy) in canvas pixels, filled clockwise from
+    // the top up to share of its turn.
+    void FillRing(float cx, float cy, float radius, float hole, float share, const Color& color);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
     // The local ad service's video and banner, above everything.
     void DrawAds(const Runtime& runtime);

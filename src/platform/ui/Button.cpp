@@ -39,6 +39,7 @@ void Button::Fire(const std::vector<Binding>& bindings) {
 
 bool Button::Click() {
     if (!Usable() || Covered()) return false;
+    runtime().input().NoteClick();
     Fire(onClick);
     return true;
 }
