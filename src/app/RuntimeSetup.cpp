@@ -1,7 +1,10 @@
 #include "app/RuntimeSetup.h"
 
 #include <filesystem>
+#include <iostream>
 
+#include "platform/base/DataDir.h"
+#include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/SqliteSaveStore.h"
@@ -13,6 +16,21 @@ std::string SaveFile(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "save.db").string();
 }
 }  // namespace
+
+int ClaimWindowRun(const std::string& dataDir, const engine::Content& content, const std::string& scene,
+                   std::unique_ptr<engine::DataDirLock>& lock) {
+    std::string reason;
+    lock = engine::DataDirLock::Acquire(dataDir, reason);
+    if (!lock) {
+        std::cerr << "tollivar: " << reason << "\n";
+        return 1;
+    }
+    if (!content.FindScene(scene)) {
+        std::cerr << "tollivar: no scene " << scene << "\n";
+        return 2;
+    }
+    return 0;
+}
 
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunnerOptions& options,

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Content;
+class DataDirLock;
 class Runtime;
 class SaveStore;
 struct Services;
@@ -24,6 +25,11 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::C
                                                  engine::Services services, const RunnerOptions& options,
                                                  const std::string& dataDir,
                                                  const StoreWrapper& wrapStore = {});
+
+// A window's run on its data folder: takes the folder's lock and checks the first scene. 0 when the
+// run may start, else the exit code, the reason said on stderr.
+int ClaimWindowRun(const std::string& dataDir, const engine::Content& content, const std::string& scene,
+                   std::unique_ptr<engine::DataDirLock>& lock);
 
 // Closes the runtime's save store at the end of a run: empty when everything is saved, else the
 // line a front end shows the player ("N changes could not be saved to FILE").

@@ -65,14 +65,15 @@ void FightFeedback::Update() {
     engine::Runtime& rt = runtime();
     // Only the figures of this frame are remembered, so a gone one leaves nothing behind.
     // The figures first: a number made while going through the objects would add to them.
-    std::vector<engine::GameObject*> figures;
+    // Both kept between frames, so a steady fight allocates nothing here.
+    _figures.clear();
     for (const auto& owned : rt.objects()) {
         engine::GameObject* o = owned.get();
-        if (!o->destroyed() && o->activeInHierarchy() && o->GetComponent<Character>()) figures.push_back(o);
+        if (!o->destroyed() && o->activeInHierarchy() && o->GetComponent<Character>()) _figures.push_back(o);
     }
-    std::unordered_map<const engine::GameObject*, Watched> seen;
-    for (engine::GameObject* o : figures) Watch(*o, o->name() == OBJ_PLAYER, seen);
-    _seen = std::move(seen);
+    _next.clear();
+    for (engine::GameObject* o : _figures) Watch(*o, o->name() == OBJ_PLAYER, _next);
+    _seen.swap(_next);
     const bool won = Shown(rt, SUCCESS_WINDOW), lost = Shown(rt, FAILURE_WINDOW);
     if (won && !_won) Sound(victorySound);
     if (lost && !_lost) Sound(defeatSound);

@@ -84,6 +84,8 @@ private:
     engine::Camera* ActiveCamera();
 
     std::unordered_map<const engine::GameObject*, Watched> _seen;
+    std::unordered_map<const engine::GameObject*, Watched> _next;  // this frame's, then swapped
+    std::vector<engine::GameObject*> _figures;
     std::vector<Floating> _floating;
     std::unordered_map<const engine::GameObject*, Drop> _drops;
     std::vector<Flyer> _flyers;

@@ -113,16 +113,8 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
             << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set; use --data-dir\n";
         return 1;
     }
-    std::string reason;
-    auto lock = engine::DataDirLock::Acquire(dataDir, reason);
-    if (!lock) {
-        std::cerr << "tollivar: " << reason << "\n";
-        return 1;
-    }
-    if (!content->FindScene(cl.scene)) {
-        std::cerr << "tollivar: no scene " << cl.scene << "\n";
-        return 2;
-    }
+    std::unique_ptr<engine::DataDirLock> lock;
+    if (const int code = ClaimWindowRun(dataDir, *content, cl.scene, lock)) return code;
 
     engine::Services services;
     services.ads = std::make_unique<engine::LocalAdService>();

@@ -122,16 +122,7 @@ int RunWeb(const CommandLine& cl, std::shared_ptr<const engine::Content> content
     // The page mounted the save folder (kept in IndexedDB) and passed it as --data-dir.
     const std::string dataDir = cl.runner.dataDir.empty() ? "/save" : cl.runner.dataDir;
     auto web = std::make_unique<WebGame>();
-    std::string reason;
-    web->lock = engine::DataDirLock::Acquire(dataDir, reason);
-    if (!web->lock) {
-        std::cerr << "tollivar: " << reason << "\n";
-        return 1;
-    }
-    if (!content->FindScene(cl.scene)) {
-        std::cerr << "tollivar: no scene " << cl.scene << "\n";
-        return 2;
-    }
+    if (const int code = ClaimWindowRun(dataDir, *content, cl.scene, web->lock)) return code;
     engine::Services services;
     services.ads = std::make_unique<engine::LocalAdService>();
     services.urls = std::make_unique<engine::SystemUrlOpener>();
