@@ -5,13 +5,13 @@
 #include <memory>
 #include <sstream>
 
-#include "app/GameTypes.h"
-#include "app/InputStream.h"
-#include "app/Replay.h"
-#include "app/ScenarioRunner.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
+#include "app/script/ScenarioRunner.h"
+#include "app/session/GameTypes.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 

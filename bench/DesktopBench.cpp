@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "character/Character.h"
 #include "level/EnemySpawner.h"
 #include "platform/core/Content.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "character/Character.h"
 #include "level/EnemySpawner.h"
 #include "platform/core/Content.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BenchBackend.h"
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/CurlHttpClient.h"

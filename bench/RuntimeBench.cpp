@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/NumberText.h"
 #include "app/bot/AutoPlayer.h"
+#include "app/text/NumberText.h"
 
 namespace game {
 

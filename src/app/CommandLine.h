@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ScenarioRunner.h"
+#include "app/script/ScenarioRunner.h"
 
 namespace game {
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/ContentLocator.h"
-#include "app/GameTypes.h"
-#include "app/Replay.h"
-#include "app/ScenarioRunner.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
 #include "app/desktop/DesktopMain.h"
+#include "app/script/ScenarioRunner.h"
+#include "app/session/ContentLocator.h"
+#include "app/session/GameTypes.h"
+#include "app/session/Replay.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebMain.h"
 #endif

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/ScenarioRunner.h"
+#include "app/script/ScenarioRunner.h"
 #include "support/PromoBackend.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"

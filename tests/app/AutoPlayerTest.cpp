@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/InputStream.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
 #include "app/bot/Shopper.h"
+#include "app/session/InputStream.h"
 #include "state/Constants.h"
 #include "support/TestRuntime.h"
 

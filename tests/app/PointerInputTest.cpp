@@ -2,8 +2,8 @@
 // opened one (its image switched off) lets the tap through to the choice below it.
 #include <gtest/gtest.h>
 
-#include "app/InputStream.h"
 #include "app/desktop/PointerInput.h"
+#include "app/session/InputStream.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/RectTransform.h"

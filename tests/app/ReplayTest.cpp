@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Replay.h"
-#include "app/ScenarioRunner.h"
 #include "app/bot/Autoplay.h"
+#include "app/script/ScenarioRunner.h"
+#include "app/session/Replay.h"
 #include "platform/base/Files.h"
 #include "platform/base/Log.h"
 #include "platform/store/SqliteSaveStore.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/GameTypes.h"
-#include "app/ScenarioRunner.h"
+#include "app/script/ScenarioRunner.h"
+#include "app/session/GameTypes.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "character/Character.h"
 #include "character/CharacterNames.h"
 #include "platform/core/Content.h"

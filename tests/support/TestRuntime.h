@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"

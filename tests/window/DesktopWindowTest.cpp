@@ -8,11 +8,11 @@
 #include <string>
 
 #include "BackendServer.h"
-#include "app/InputStream.h"
-#include "app/Replay.h"
-#include "app/RuntimeSetup.h"
-#include "app/ScenarioRunner.h"
 #include "app/desktop/DesktopGame.h"
+#include "app/script/ScenarioRunner.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
+#include "app/session/RuntimeSetup.h"
 #include "level/GUIManager.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"

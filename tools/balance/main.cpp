@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/GameTypes.h"
-#include "app/InputStream.h"
-#include "app/Replay.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Autoplay.h"
 #include "app/bot/Career.h"
+#include "app/session/GameTypes.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
 #include "level/LevelNames.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"

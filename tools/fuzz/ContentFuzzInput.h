@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/sprites/SpriteMesh.h"
 #include "platform/synth/Synthesizer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/InputEvent.h"
+#include "app/session/InputEvent.h"
 #include "platform/base/Random.h"
 
 namespace engine {

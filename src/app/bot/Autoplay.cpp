@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/InputStream.h"
-#include "app/Replay.h"
 #include "app/bot/AutoPlayer.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
 #include "level/LevelManager.h"
 #include "level/LevelNames.h"
 #include "platform/core/Content.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/InputStream.h"
-#include "app/LocalBackend.h"
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Shopper.h"
+#include "app/session/InputStream.h"
+#include "app/session/LocalBackend.h"
 #include "level/LevelNames.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/GameObject.h"

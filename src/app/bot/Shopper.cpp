@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/InputStream.h"
+#include "app/session/InputStream.h"
 #include "character/CharacterNames.h"
 #include "menu/ShopNames.h"
 #include "platform/core/GameObject.h"

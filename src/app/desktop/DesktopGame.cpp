@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/InputStream.h"
-#include "app/Replay.h"
 #include "app/desktop/KeyMap.h"
 #include "app/desktop/PointerInput.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"

@@ -7,11 +7,11 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
-#include "app/InputStream.h"
-#include "app/Replay.h"
-#include "app/RuntimeSetup.h"
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/MixerAudioOutput.h"
+#include "app/session/InputStream.h"
+#include "app/session/Replay.h"
+#include "app/session/RuntimeSetup.h"
 #include "menu/VolumeControl.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"

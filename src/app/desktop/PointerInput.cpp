@@ -1,6 +1,6 @@
 #include "app/desktop/PointerInput.h"
 
-#include "app/InputStream.h"
+#include "app/session/InputStream.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "app/RuntimeSetup.h"
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/MixerAudioOutput.h"
+#include "app/session/RuntimeSetup.h"
 #include "app/web/WebSaveStore.h"
 #include "character/Character.h"
 #include "level/EnemySpawner.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "support/EngineRuntime.h"

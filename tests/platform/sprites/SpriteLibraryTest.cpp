@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/sprites/SpriteLibrary.h"
 #include "platform/sprites/SpriteMesh.h"

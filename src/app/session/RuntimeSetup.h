@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ScenarioRunner.h"
+#include "app/script/ScenarioRunner.h"
 
 namespace engine {
 class Content;

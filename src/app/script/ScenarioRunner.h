@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/InputStream.h"
-#include "app/LocalBackend.h"
-#include "app/Replay.h"
-#include "app/ScriptWords.h"
+#include "app/session/InputStream.h"
+#include "app/session/LocalBackend.h"
+#include "app/session/Replay.h"
+#include "app/text/ScriptWords.h"
 
 namespace engine {
 class Content;

@@ -1,4 +1,4 @@
-#include "app/ScriptWords.h"
+#include "app/text/ScriptWords.h"
 
 #include <algorithm>
 #include <sstream>

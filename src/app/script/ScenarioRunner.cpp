@@ -1,4 +1,4 @@
-#include "app/ScenarioRunner.h"
+#include "app/script/ScenarioRunner.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/NumberText.h"
-#include "app/RuntimeSetup.h"
-#include "app/ScriptWords.h"
+#include "app/session/RuntimeSetup.h"
+#include "app/text/NumberText.h"
+#include "app/text/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/base/Input.h"

@@ -1,4 +1,4 @@
-#include "app/ContentLocator.h"
+#include "app/session/ContentLocator.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/NumberText.h"
+#include "app/text/NumberText.h"
 
 #include <cerrno>
 #include <cfloat>

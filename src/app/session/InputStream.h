@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/InputEvent.h"
+#include "app/session/InputEvent.h"
 
 namespace engine {
 class Runtime;

@@ -1,4 +1,4 @@
-#include "app/RuntimeSetup.h"
+#include "app/session/RuntimeSetup.h"
 
 #include <filesystem>
 #include <iostream>

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/InputEvent.h"
+#include "app/session/InputEvent.h"
 #include "platform/core/Secrets.h"
 #include "platform/store/SaveStore.h"
 

@@ -1,4 +1,4 @@
-#include "app/Replay.h"
+#include "app/session/Replay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/InputStream.h"
-#include "app/NumberText.h"
-#include "app/ScriptWords.h"
+#include "app/session/InputStream.h"
+#include "app/text/NumberText.h"
+#include "app/text/ScriptWords.h"
 #include "platform/base/Files.h"
 #include "platform/base/Input.h"
 #include "platform/core/Runtime.h"

@@ -1,4 +1,4 @@
-#include "app/InputEvent.h"
+#include "app/session/InputEvent.h"
 
 #include <iterator>
 

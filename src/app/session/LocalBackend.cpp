@@ -1,4 +1,4 @@
-#include "app/LocalBackend.h"
+#include "app/session/LocalBackend.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "app/GameTypes.h"
+#include "app/session/GameTypes.h"
 
 #include "ads/AdsTypes.h"
 #include "character/CharacterTypes.h"

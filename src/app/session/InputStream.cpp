@@ -1,6 +1,6 @@
-#include "app/InputStream.h"
+#include "app/session/InputStream.h"
 
-#include "app/Replay.h"
+#include "app/session/Replay.h"
 #include "platform/core/Runtime.h"
 
 namespace game {
