@@ -54,7 +54,7 @@ void BM_ReplayTenMinutes(benchmark::State& state) {
     const std::string file = (fs::path(dir) / "ten-minutes.rpl").string();
     {
         engine::Runtime rt(BotContent(), {}, 1);
-        rt.Log().SetEcho(false);
+        rt.log().SetEcho(false);
         game::ReplayRecorder recorder;
         recorder.Begin(1, {});
         game::InputStream stream(rt);
@@ -73,7 +73,7 @@ void BM_ReplayTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         std::ostringstream out;
         game::ScenarioRunner runner(BotContent(), {}, out);
-        runner.runtime().Log().SetEcho(false);
+        runner.runtime().log().SetEcho(false);
         if (!runner.RunReplay(file)) return state.SkipWithError(("replay: " + out.str()).c_str());
     }
     state.counters["file_kb"] = static_cast<double>(fs::file_size(file)) / 1024.0;

@@ -61,7 +61,7 @@ struct Offscreen {
 
 std::unique_ptr<engine::Runtime> Scene(const char* name) {
     auto rt = std::make_unique<engine::Runtime>(GameContent(), engine::Services{}, 1);
-    rt->Log().SetEcho(false);
+    rt->log().SetEcho(false);
     rt->LoadScene(name);
     rt->FlushSceneLoad();
     return rt;
@@ -169,7 +169,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         auto content = LoadContent();
         if (!content) return state.SkipWithError("content has errors");
         auto rt = std::make_unique<engine::Runtime>(content, engine::Services{}, 1);
-        rt->Log().SetEcho(false);
+        rt->log().SetEcho(false);
         rt->LoadScene("MainMenu");
         rt->FlushSceneLoad();
         Offscreen target;

@@ -23,7 +23,7 @@ std::shared_ptr<const engine::Content> GameContent() {
 
 std::unique_ptr<engine::Runtime> Endless(std::uint64_t seed = 1) {
     auto rt = std::make_unique<engine::Runtime>(GameContent(), engine::Services{}, seed);
-    rt->Log().SetEcho(false);
+    rt->log().SetEcho(false);
     rt->LoadScene("ArcEndlessSkeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -99,7 +99,7 @@ void BM_LoadLargestScene(benchmark::State& state) {
             largest = name;
         }
     auto rt = std::make_unique<engine::Runtime>(GameContent(), engine::Services{}, 1);
-    rt->Log().SetEcho(false);
+    rt->log().SetEcho(false);
     for (auto _ : state) {
         rt->LoadScene(largest);
         rt->FlushSceneLoad();

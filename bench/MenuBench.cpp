@@ -44,9 +44,9 @@ void BM_MenuStart(benchmark::State& state) {
     services.store = std::make_unique<engine::MemorySaveStore>();
     services.http = std::make_unique<engine::CurlHttpClient>();
     engine::Runtime rt(MenuContent(), std::move(services));
-    rt.Log().SetEcho(false);
+    rt.log().SetEcho(false);
     rt.SetSetting("backendUrl", server.baseUrl());
-    auto& prefs = rt.Prefs();
+    auto& prefs = rt.prefs();
     prefs.SetInt(game::KEY_SHOW_FIRST_POLICY, 1);
     prefs.SetInt(game::KEY_USERNAME_IS_SET, 1);
     prefs.SetString(game::KEY_USRNM, "bench");
@@ -55,14 +55,14 @@ void BM_MenuStart(benchmark::State& state) {
 
     std::vector<double> micros;
     for (auto _ : state) {
-        rt.Log().Clear();
+        rt.log().Clear();
         const auto start = std::chrono::steady_clock::now();
         rt.LoadScene("MainMenu");
         rt.FlushSceneLoad();
         rt.Step(1.f / 60.f);
         micros.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (!rt.Log().Contains("Coins in DB - OK")) {
+        if (!rt.log().Contains("Coins in DB - OK")) {
             state.SkipWithError("the coins did not reach the backend");
             break;
         }

@@ -26,7 +26,7 @@ std::shared_ptr<const engine::Content> BenchContent() {
 
 std::unique_ptr<engine::Runtime> Scene(std::size_t objects) {
     auto rt = std::make_unique<engine::Runtime>(BenchContent());
-    rt->Log().SetEcho(false);
+    rt->log().SetEcho(false);
     for (std::size_t i = 0; i < objects; ++i) {
         auto& o = rt->CreateObject("Obj" + std::to_string(i));
         o.SetTag("Tag" + std::to_string(i));
@@ -76,7 +76,7 @@ void BM_SpawnPlayer(benchmark::State& state) {
         return;
     }
     engine::Runtime rt(content);
-    rt.Log().SetEcho(false);
+    rt.log().SetEcho(false);
     std::vector<engine::GameObject*> made;
     for (auto _ : state) {
         engine::GameObject* o = rt.Instantiate(*player);

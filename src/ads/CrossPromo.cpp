@@ -65,7 +65,7 @@ void CrossPromo::Initialize(Complete completeMethod) {
     _settings = engine::PromoSettings::Load(rt.content(), error);
     if (!_settings) {
         // Without its settings the package cannot start: no promotion in this run.
-        rt.Log().Write("Promotion settings missing: " + error);
+        rt.log().Write("Promotion settings missing: " + error);
         CompleteMethod = nullptr;
         return;
     }
@@ -95,11 +95,11 @@ void CrossPromo::LoadingDone(const std::string& error) {
 
 bool CrossPromo::ReadyToShow() {
     engine::Runtime& rt = runtime();
-    return loaded && engine::PromoStore::HasLink(rt.Prefs()) && engine::PromoStore::HasImage(rt);
+    return loaded && engine::PromoStore::HasLink(rt.prefs()) && engine::PromoStore::HasImage(rt);
 }
 
 bool CrossPromo::ConditionsAreMet() {
-    engine::SaveStore& prefs = runtime().Prefs();
+    engine::SaveStore& prefs = runtime().prefs();
     return ReadyToShow() && (nrOfTimesToShow == 0 || engine::PromoStore::Displays(prefs) < nrOfTimesToShow) &&
            (!alreadyShown || allowMultipleDisplaysPerSession) &&
            (!doNotShowAfterImageClick || !engine::PromoStore::Clicked(prefs));
@@ -123,14 +123,14 @@ void CrossPromo::AutoShowPopupWhenReady(Closed popupClosed) {
 }
 
 void CrossPromo::ShowWhenReady(bool success, const std::string& error) {
-    runtime().Log().Write(success ? LOG_LOAD_SUCCESS : error);
+    runtime().log().Write(success ? LOG_LOAD_SUCCESS : error);
     if (ConditionsAreMet()) DisplayCrossPromo();
 }
 
 void CrossPromo::DisplayCrossPromo() {
     engine::Runtime& rt = runtime();
     if (!_settings || !_settings->popup) {
-        rt.Log().Write("Promotion settings name no popup");
+        rt.log().Write("Promotion settings name no popup");
         return;
     }
     auto self = engine::RefTo(this);
@@ -139,7 +139,7 @@ void CrossPromo::DisplayCrossPromo() {
             if (CrossPromo* controller = self.get()) controller->CrossPromoClosed(clicked, imageName);
         });
     if (!popup) return;
-    engine::PromoStore::AddDisplay(rt.Prefs());
+    engine::PromoStore::AddDisplay(rt.prefs());
     alreadyShown = true;
 }
 

@@ -43,7 +43,7 @@ void LoadAndShowTest::Reflect(engine::TypeBuilder<LoadAndShowTest>& b) {
 
 void LoadAndShowTest::Start() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     if (prefs.GetInt(KEY_SHOW_FIRST_POLICY) == 0 || prefs.GetInt(KEY_USERNAME_IS_SET) == 0) return;
     rt.DontDestroyOnLoad(gameObject());
     if (!AdShown) {
@@ -58,7 +58,7 @@ void LoadAndShowTest::Start() {
                 actAd = 1;
                 prefs.SetInt(KEY_ACT_AD, 1);
             }
-            rt.Log().Write("Ad: " + std::to_string(actAd) + " / " + std::to_string(adCount));
+            rt.log().Write("Ad: " + std::to_string(actAd) + " / " + std::to_string(adCount));
             if (actAd == 0) {
                 actAd = 1;
                 prefs.SetInt(KEY_ACT_AD, 1);
@@ -75,10 +75,10 @@ void LoadAndShowTest::Start() {
 
 void LoadAndShowTest::InitializationComplete(bool success, const std::string& error) {
     if (!success) {
-        runtime().Log().Write(error);
+        runtime().log().Write(error);
         return;
     }
-    runtime().Log().Write(LOG_LOAD_SUCCESS);
+    runtime().log().Write(LOG_LOAD_SUCCESS);
     ShowPromo();
     AdShown = true;
 }
@@ -99,8 +99,8 @@ CrossPromo::Closed LoadAndShowTest::OnPopupClosed() {
 }
 
 void LoadAndShowTest::PopupClosed(bool imageClicked, const std::string& imageName) {
-    runtime().Log().Write(LOG_POPUP_CLOSED);
-    if (imageClicked) runtime().Log().Write("Image name " + imageName + " was clicked");
+    runtime().log().Write(LOG_POPUP_CLOSED);
+    if (imageClicked) runtime().log().Write("Image name " + imageName + " was clicked");
 }
 
 }  // namespace game

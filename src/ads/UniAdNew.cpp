@@ -27,19 +27,19 @@ void UniAdNew::Reflect(engine::TypeBuilder<UniAdNew>& b) {
 void UniAdNew::Start() {
     engine::Runtime& rt = runtime();
     rt.DontDestroyOnLoad(gameObject());
-    rt.Ads().SetListener(this);
+    rt.ads().SetListener(this);
     if (gameId.empty()) gameId = rt.Setting("adGameId", TOLLIVAR_AD_GAME_ID);
-    rt.Ads().Initialize(gameId, testMode);
+    rt.ads().Initialize(gameId, testMode);
 }
 
 void UniAdNew::OnDestroy() {
-    engine::AdService& ads = runtime().Ads();
+    engine::AdService& ads = runtime().ads();
     if (ads.listener() == this) ads.SetListener(nullptr);
 }
 
 engine::Routine UniAdNew::ShowWhenReady(std::string placementId, bool banner) {
     while (true) {
-        engine::AdService& ads = runtime().Ads();
+        engine::AdService& ads = runtime().ads();
         if (ads.IsReady(placementId)) {
             if (banner)
                 ads.ShowBanner(placementId);
@@ -64,7 +64,7 @@ engine::Routine UniAdNew::ShowBannerWhenReady() {
 }
 
 void UniAdNew::HideBanner() {
-    runtime().Ads().HideBanner();
+    runtime().ads().HideBanner();
 }
 
 void UniAdNew::OnAdReady(const std::string&) {}
@@ -74,7 +74,7 @@ void UniAdNew::OnAdStarted(const std::string&) {}
 void UniAdNew::OnAdFinished(const std::string& placementId, engine::ShowResult showResult) {
     engine::Runtime& rt = runtime();
     if (showResult == engine::ShowResult::Failed) {
-        rt.Log().Write(LOG_AD_FAILED);
+        rt.log().Write(LOG_AD_FAILED);
         return;
     }
     if (showResult != engine::ShowResult::Finished || placementId != PLACEMENT_REWARDED_VIDEO) return;
@@ -85,7 +85,7 @@ void UniAdNew::OnAdFinished(const std::string& placementId, engine::ShowResult s
 }
 
 bool UniAdNew::RequestReward(engine::Runtime& runtime, const char* waitingKey) {
-    runtime.Prefs().SetInt(waitingKey, 1);
+    runtime.prefs().SetInt(waitingKey, 1);
     engine::GameObject* manager = runtime.Find(OBJ_AD_MANAGER);
     engine::Component* ads = manager ? manager->GetComponent(TYPE_UNI_AD_NEW) : nullptr;
     return ads && ads->StartRoutine(ROUTINE_SHOW_REWARD_WHEN_READY);

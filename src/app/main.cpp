@@ -74,7 +74,7 @@ int Autoplay(std::shared_ptr<const engine::Content> content, const game::Command
     if (!cl.runner.dataDir.empty()) {
         game::ScenarioRunner runner(content, cl.runner, std::cout);
         try {
-            store = runner.runtime().Prefs().All();
+            store = runner.runtime().prefs().All();
         } catch (const std::exception& e) {
             // A folder another copy holds, or one that cannot be made: said, not a crash.
             std::cerr << "tollivar: " << e.what() << "\n";

@@ -260,7 +260,7 @@ void Character::ResetChar() {
     defense = defenseStart;
     xpNextLvl = xpNextLvlStart;
 
-    engine::SaveStore& prefs = runtime().Prefs();
+    engine::SaveStore& prefs = runtime().prefs();
     if (!enemy) {
         xp = prefs.GetInt(KEY_XP);
         money = prefs.GetInt(KEY_MONEY);
@@ -304,7 +304,7 @@ void Character::CheckLvlUp() {
     if (enemy || xp < xpNextLvl) return;
     // One level per call: the next pickup raises the next one.
     lvl += 1;
-    runtime().Prefs().SetInt(KEY_LVL, lvl);
+    runtime().prefs().SetInt(KEY_LVL, lvl);
     ResetChar();
     StartRoutine(ShowEffect(EFFECT_LEVEL_UP, 0.f, LEVEL_UP_EFFECT_HEIGHT, 2.f * ANIM_DUR));
 }
@@ -347,7 +347,7 @@ void Character::DrinkPotion(const char* potionObject, const char* key, int plus,
     count -= 1;
     if (count < 1) SetAlpha(ComponentOf<engine::Image>(potion), POTION_DIMMED_ALPHA);
     countText->text = std::to_string(count);
-    runtime().Prefs().SetInt(key, count);
+    runtime().prefs().SetInt(key, count);
 }
 
 GameObject* Character::FindUi(const char* name) const {
@@ -358,7 +358,7 @@ GameObject* Character::FindUi(const char* name) const {
 
 void Character::ShowPotion(const char* potionObject, const char* buttonObject, const char* key) {
     GameObject* potion = FindUi(potionObject);
-    const int count = runtime().Prefs().GetInt(key);
+    const int count = runtime().prefs().GetInt(key);
     if (engine::Text* countText = FirstChildText(potion)) {
         countText->text = std::to_string(count);
         if (countText->text == "0") SetAlpha(ComponentOf<engine::Image>(potion), POTION_DIMMED_ALPHA);
@@ -536,7 +536,7 @@ bool Character::PickUp(GameObject& item, int& total, int& earned, const char* ke
     const int gain = 2 * value->IncRessource();
     total += gain;
     earned += gain;
-    runtime().Prefs().SetInt(key, total);
+    runtime().prefs().SetInt(key, total);
     if (sound) sound->Play();
     runtime().Destroy(&item);
     return true;
@@ -573,7 +573,7 @@ void Character::CheckGetFreeCoins() {
 // only a level knows the coins to pay a second time.
 void Character::WatchedAd() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     if (prefs.GetInt(KEY_WAITING_FOR_FREE_POTIONS) == 1) {
         prefs.SetInt(KEY_WAITING_FOR_FREE_POTIONS, 0);
         if (auto* menu = ComponentOf<GUIManagerMenu>(rt.Find(OBJ_MENU_MANAGER)))
@@ -589,7 +589,7 @@ void Character::WatchedAd() {
 
 void Character::GetFreeCoins() {
     money += earnedMoney;
-    runtime().Prefs().SetInt(KEY_MONEY, money);
+    runtime().prefs().SetInt(KEY_MONEY, money);
     if (GameObject* offer = runtime().Find(OBJ_DOUBLE_UP)) offer->SetActive(false);
 }
 

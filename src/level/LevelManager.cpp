@@ -85,7 +85,7 @@ int LevelManager::KillTargetOfStage(int stage) const {
 
 void LevelManager::Start() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     const std::string& scene = rt.sceneName();
 
     const int numberOfPortals = prefs.GetInt(KEY_NUMBER_OF_PORTALS);
@@ -150,7 +150,7 @@ void LevelManager::IncKilledEnemies() {
         if (auto* gui = GetComponent<GUIManager>()) gui->IncScore();
     }
     if (killedEnemies > highscore && mode != -1 && endless) {
-        runtime().Prefs().SetInt(KindKey(KEY_HIGHEST_ARC_ENDLESS), killedEnemies);
+        runtime().prefs().SetInt(KindKey(KEY_HIGHEST_ARC_ENDLESS), killedEnemies);
         highscore = killedEnemies;
     }
     CheckEndOfLevel();
@@ -166,7 +166,7 @@ void LevelManager::CheckEndOfLevel() {
 }
 
 void LevelManager::EndTowerStage() {
-    engine::SaveStore& prefs = runtime().Prefs();
+    engine::SaveStore& prefs = runtime().prefs();
     towerStage += 1;
     if (towerStage >= static_cast<int>(waves.size())) {
         towerStage = 1;
@@ -189,7 +189,7 @@ void LevelManager::EndTowerStage() {
 
 void LevelManager::WinWorldTourStage() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     const std::string& scene = rt.sceneName();
     levelWon = true;
 

@@ -69,12 +69,12 @@ void ResultWindow::OnEnable() {
     if (engine::Text* t = tBest.get(); t && endless) t->text = Filled(bestText, "{best}", level->highscore);
 
     if (engine::GameObject* button = nextStage.get())
-        button->SetActive(!NextStageScene(rt.sceneName(), rt.Prefs()).empty());
+        button->SetActive(!NextStageScene(rt.sceneName(), rt.prefs()).empty());
 }
 
 void ResultWindow::LoadNextStage() {
     engine::Runtime& rt = runtime();
-    const std::string next = NextStageScene(rt.sceneName(), rt.Prefs());
+    const std::string next = NextStageScene(rt.sceneName(), rt.prefs());
     if (!next.empty()) rt.LoadScene(next);
 }
 

@@ -234,7 +234,7 @@ void Clothings::ShowCard(Category c) {
 
 bool Clothings::Owned(Category c, int item) const {
     return item == 0 ||
-           runtime().Prefs().GetInt(KeyForItem(CATEGORIES[static_cast<int>(c)].ownedKey, item)) != 0;
+           runtime().prefs().GetInt(KeyForItem(CATEGORIES[static_cast<int>(c)].ownedKey, item)) != 0;
 }
 
 void Clothings::ShowActionLabel(const std::string& label) {
@@ -298,7 +298,7 @@ void Clothings::Buy() {
     int price = 0;
     // The label is the only record of the price; without a number in it there is nothing to buy.
     if (!buy || !ParseInt(buy->text, price)) return;
-    engine::SaveStore& prefs = runtime().Prefs();
+    engine::SaveStore& prefs = runtime().prefs();
     int money = prefs.GetInt(KEY_MONEY);
     if (money < price) {
         if (card) card->Refuse();
@@ -317,7 +317,7 @@ void Clothings::Equip() {
     if (!label || !CategoryNamed(label->text, c)) return;
     const CategoryNames& names = CATEGORIES[static_cast<int>(c)];
     const int i = ActiveOf(c);
-    engine::SaveStore& prefs = runtime().Prefs();
+    engine::SaveStore& prefs = runtime().prefs();
     prefs.SetInt(names.equippedKey, i);
     prefs.SetInt(KeyForItem(names.ownedKey, i), 1);
     prefs.SetInt(names.statKey, At(StatsOf(c), i));
@@ -330,7 +330,7 @@ void Clothings::Equip() {
 
 int Clothings::EquippedIndex(Category c) const {
     // A saved index the catalogue no longer has falls back to the starting item.
-    const int saved = runtime().Prefs().GetInt(CATEGORIES[static_cast<int>(c)].equippedKey);
+    const int saved = runtime().prefs().GetInt(CATEGORIES[static_cast<int>(c)].equippedKey);
     return saved >= 0 && saved < CountOf(c) ? saved : 0;
 }
 

@@ -108,7 +108,7 @@ void GUIManagerMenu::Reflect(engine::TypeBuilder<GUIManagerMenu>& b) {
 
 void GUIManagerMenu::Start() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
 
     dbh = engine::RefTo(ComponentOf<connPHP>(rt.Find(OBJ_DB_HANDLER)));
 
@@ -158,7 +158,7 @@ void GUIManagerMenu::SpawnOnce(const char* name, const engine::Template* tmpl) {
 
 void GUIManagerMenu::DBSaveHighscore() {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1 || !dbh) return;
     const std::string user = prefs.GetString(KEY_USRNM);
     const int id = dbh->getIDbyName(user);
@@ -166,13 +166,13 @@ void GUIManagerMenu::DBSaveHighscore() {
     // Any other id goes out as it is, the -2 of an unknown name included.
     const int result =
         dbh->UpdateHighscore(user, std::to_string(prefs.GetInt(KEY_MONEY)), std::to_string(id));
-    rt.Log().Write(result == 1 ? LOG_COINS_IN_DB_OK : LOG_COINS_IN_DB_ERROR);
+    rt.log().Write(result == 1 ? LOG_COINS_IN_DB_OK : LOG_COINS_IN_DB_ERROR);
 }
 
 // ---------------------------------------------------------------- choices
 
 void GUIManagerMenu::StartTutorial() {
-    runtime().Prefs().SetInt(KEY_TUTORIAL_ENDED, 1);
+    runtime().prefs().SetInt(KEY_TUTORIAL_ENDED, 1);
     runtime().LoadScene(SCENE_TUTORIAL);
 }
 
@@ -190,7 +190,7 @@ void GUIManagerMenu::ChangeNumberOfPortals(int change) {
               : wanted > PORTALS_MAX - 1 ? PORTALS_MAX
                                          : static_cast<int>(wanted);
     Show(tPortals, std::to_string(portals));
-    runtime().Prefs().SetInt(KEY_NUMBER_OF_PORTALS, portals);
+    runtime().prefs().SetInt(KEY_NUMBER_OF_PORTALS, portals);
 }
 
 // ---------------------------------------------------------------- windows
@@ -242,7 +242,7 @@ void GUIManagerMenu::ShowWindow(int win) {
 }
 
 void GUIManagerMenu::OpenLock(const char* key, const char* overlay) {
-    if (runtime().Prefs().GetInt(key) != 1) return;
+    if (runtime().prefs().GetInt(key) != 1) return;
     // The overlay stays active; only its images go, so the kind's button shows through.
     GameObject* cover = runtime().Find(overlay);
     if (auto* image = ComponentOf<engine::Image>(cover)) image->enabled = false;
@@ -268,7 +268,7 @@ void GUIManagerMenu::ShowPortalChooser(bool visible) {
 
 void GUIManagerMenu::BuyPotion(const std::string& pot) {
     engine::Runtime& rt = runtime();
-    engine::SaveStore& prefs = rt.Prefs();
+    engine::SaveStore& prefs = rt.prefs();
     int money = prefs.GetInt(KEY_MONEY);
     // The label says the price: the character's level times the base price.
     const std::optional<int> price = ParseShown(FirstChildText(rt.Find(pot + POTION_BUTTON_SUFFIX)));
@@ -302,14 +302,14 @@ void GUIManagerMenu::GetFreePotion(engine::Runtime& rt, const std::string& pot) 
     GameObject* icon = rt.FindAny(pot + POTION_ICON_SUFFIX);
     // Without an icon with a readable count (another scene) the saved count is the one to raise.
     const std::optional<int> shown = ParseShown(FirstChildText(icon));
-    const int count = shown ? *shown : rt.Prefs().GetInt(KeyForPotion(pot));
+    const int count = shown ? *shown : rt.prefs().GetInt(KeyForPotion(pot));
     AddPotion(rt, pot, icon, count + 1);
 }
 
 void GUIManagerMenu::AddPotion(engine::Runtime& rt, const std::string& pot, GameObject* icon, int count) {
     if (auto* image = ComponentOf<engine::Image>(icon)) image->color.a = 1.f;
     if (engine::Text* shown = FirstChildText(icon)) shown->text = std::to_string(count);
-    rt.Prefs().SetInt(KeyForPotion(pot), count);
+    rt.prefs().SetInt(KeyForPotion(pot), count);
     if (count > POTIONS_MAX - 1)
         if (auto* buy = ComponentOf<engine::Button>(rt.FindAny(pot + POTION_BUTTON_SUFFIX)))
             buy->interactable = false;

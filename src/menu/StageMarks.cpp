@@ -21,7 +21,7 @@ void StageMarks::OnEnable() {
     if (engine::GameObject* manager = rt.Find(OBJ_MENU_MANAGER))
         if (const auto* menu = manager->GetComponent<GUIManagerMenu>()) kind = menu->getEnemyType();
     // The stages open one by one, so every open stage but the highest has been won this round.
-    const int open = std::max(1, rt.Prefs().GetInt(KeyForKind(KEY_HIGHEST_STAGE, kind)));
+    const int open = std::max(1, rt.prefs().GetInt(KeyForKind(KEY_HIGHEST_STAGE, kind)));
     for (std::size_t i = 0; i < wonMarks.size(); ++i)
         if (engine::GameObject* mark = wonMarks[i].get()) mark->SetActive(static_cast<int>(i) + 1 < open);
     for (std::size_t i = 0; i < lockMarks.size(); ++i)

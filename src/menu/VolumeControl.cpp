@@ -21,12 +21,12 @@ void VolumeControl::Reflect(engine::TypeBuilder<VolumeControl>& b) {
 
 float VolumeControl::Saved(engine::Runtime& runtime, bool music) {
     const char* key = music ? KEY_MUSIC_VOLUME : KEY_SOUND_VOLUME;
-    auto& prefs = runtime.Prefs();
+    auto& prefs = runtime.prefs();
     return prefs.HasKey(key) ? std::clamp(prefs.GetFloat(key), 0.f, 1.f) : 1.f;
 }
 
 void VolumeControl::Apply(engine::Runtime& runtime) {
-    runtime.Audio().SetVolumes(Saved(runtime, true), Saved(runtime, false));
+    runtime.audio().SetVolumes(Saved(runtime, true), Saved(runtime, false));
 }
 
 void VolumeControl::OnEnable() {
@@ -36,7 +36,7 @@ void VolumeControl::OnEnable() {
 void VolumeControl::Change(bool music, float delta) {
     // Whole tenths, so that ten steps up from silent are exactly full.
     const float tenths = std::round(Saved(runtime(), music) * 10.f) + std::round(delta * 10.f);
-    runtime().Prefs().SetFloat(music ? KEY_MUSIC_VOLUME : KEY_SOUND_VOLUME,
+    runtime().prefs().SetFloat(music ? KEY_MUSIC_VOLUME : KEY_SOUND_VOLUME,
                                std::clamp(tenths, 0.f, 10.f) / 10.f);
     Apply(runtime());
     Show();

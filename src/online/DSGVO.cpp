@@ -77,7 +77,7 @@ std::size_t DSGVO::Utf16Length(const std::string& utf8) {
 }
 
 void DSGVO::RefreshLabels() {
-    auto& prefs = runtime().Prefs();
+    auto& prefs = runtime().prefs();
     if (privateCode) privateCode->text = "Private Code: " + prefs.GetString(KEY_PRIVATE_CODE);
     if (playername) playername->text = "User: " + prefs.GetString(KEY_USRNM);
 }
@@ -89,7 +89,7 @@ void DSGVO::Start() {
     if (engine::GameObject* handler = runtime().Find(kDBHandler))
         dbh = engine::RefTo(handler->GetComponent<connPHP>());
 
-    auto& prefs = runtime().Prefs();
+    auto& prefs = runtime().prefs();
     SetActive(registerName, prefs.GetInt(KEY_USERNAME_IS_SET) != 1);
     if (prefs.GetInt(KEY_USERNAME_IS_SET) != 1) return;
     RefreshLabels();
@@ -103,8 +103,8 @@ void DSGVO::GetAppId() {
     if (!dbh) return;
     if (dbh->getAppId(kPlatformAndroid) != 1) return;
     const std::string appId = dbh->getData().value_or("");
-    runtime().Log().Write(appId);
-    runtime().Prefs().SetString(KEY_STORE_APP_ID, appId);
+    runtime().log().Write(appId);
+    runtime().prefs().SetString(KEY_STORE_APP_ID, appId);
 }
 
 void DSGVO::ConsentWindow() {
@@ -123,7 +123,7 @@ void DSGVO::ShowSetUsername() {
 }
 
 void DSGVO::StartOfConsent() {
-    auto& prefs = runtime().Prefs();
+    auto& prefs = runtime().prefs();
     // Recorded first, and kept whatever the backend answers.
     prefs.SetInt(KEY_SHOW_FIRST_POLICY, 1);
     if (prefs.GetString(KEY_STORE_APP_ID).empty()) GetAppId();
@@ -178,12 +178,12 @@ void DSGVO::CheckUsername() {
     if (id == -1) return NoConnection();
     if (id != -2) return Fail(ERROR_USRNAME_IS_USED);
     if (dbh->InsertUser(name) == -1) {
-        runtime().Log().Write("Didn't set Username");
+        runtime().log().Write("Didn't set Username");
         return NoConnection();
     }
 
-    auto& prefs = runtime().Prefs();
-    runtime().Log().Write("Set Username");
+    auto& prefs = runtime().prefs();
+    runtime().log().Write("Set Username");
     prefs.SetString(KEY_USRNM, name);
     if (playername) playername->text = "User: " + prefs.GetString(KEY_USRNM);
     // The private code is shown to the player and saved, never logged.
@@ -197,7 +197,7 @@ void DSGVO::CheckUsername() {
 }
 
 void DSGVO::EndOfConsent() {
-    auto& prefs = runtime().Prefs();
+    auto& prefs = runtime().prefs();
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->UpdateEndConsent(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
         prefs.SetInt(KEY_SHOW_FIRST_POLICY, 0);
@@ -209,7 +209,7 @@ void DSGVO::EndOfConsent() {
 }
 
 void DSGVO::DeleteAccount() {
-    auto& prefs = runtime().Prefs();
+    auto& prefs = runtime().prefs();
     const int id = dbh ? dbh->getIDbyName(prefs.GetString(KEY_USRNM)) : -1;
     if (id != -1 && dbh->DeleteAccount(std::to_string(id), prefs.GetString(KEY_PRIVATE_CODE)) == 1) {
         DropPromotion();
@@ -239,11 +239,11 @@ void DSGVO::PlayOffline() {
     SetActive(EnterNameMenu, false);
     engine::Runtime& rt = runtime();
     if (!PlaysOffline()) rt.DontDestroyOnLoad(rt.CreateObject(kOfflineRun));
-    rt.Log().Write("Playing offline");
+    rt.log().Write("Playing offline");
 }
 
 void DSGVO::RegisterName() {
-    if (runtime().Prefs().GetInt(KEY_USERNAME_IS_SET) != 1) SetActive(EnterNameMenu, true);
+    if (runtime().prefs().GetInt(KEY_USERNAME_IS_SET) != 1) SetActive(EnterNameMenu, true);
 }
 
 bool DSGVO::PlaysOffline() const {

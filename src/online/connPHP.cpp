@@ -53,24 +53,24 @@ void connPHP::Awake() {
 }
 
 bool connPHP::CheckConn(const std::string& url) {
-    return runtime().Http().GetStatus(url, kProbeTimeoutMs) == 200;
+    return runtime().http().GetStatus(url, kProbeTimeoutMs) == 200;
 }
 
 std::optional<API_Response> connPHP::Call(const std::string& url, const std::string& method,
                                           const DataBlock& data) {
     if (!CheckConn(url)) {
-        runtime().Log().Write("Error, no conn");
+        runtime().log().Write("Error, no conn");
         return std::nullopt;
     }
     const std::string body =
-        Http::Post(runtime().Http(), url, {{"api_method", method}, {"api_data", data.ToJson()}});
+        Http::Post(runtime().http(), url, {{"api_method", method}, {"api_data", data.ToJson()}});
     auto reply = API_Response::Parse(body);
     if (!reply) throw engine::ActionError("Unreadable reply from " + url);
     return reply;
 }
 
 void connPHP::LogReason(const API_Response& reply) {
-    runtime().Log().Write("Error, reason is: " + reply.ErrorMessage.value_or(""));
+    runtime().log().Write("Error, reason is: " + reply.ErrorMessage.value_or(""));
 }
 
 int connPHP::Read(const std::string& url, const std::string& method, const DataBlock& data,
@@ -82,7 +82,7 @@ int connPHP::Read(const std::string& url, const std::string& method, const DataB
         return -1;
     }
     Store(reply->ResponseData);
-    if (logLine) runtime().Log().Write(logLine);
+    if (logLine) runtime().log().Write(logLine);
     return 1;
 }
 
@@ -95,7 +95,7 @@ int connPHP::Confirmed(const std::string& method, const DataBlock& data, const s
         LogReason(*reply);
         return -1;
     }
-    runtime().Log().Write(logLine);
+    runtime().log().Write(logLine);
     return 1;
 }
 
@@ -122,7 +122,7 @@ int connPHP::InsertUser(const std::string& usr) {
         LogReason(*reply);
         return -1;
     }
-    runtime().Log().Write("Insert success");
+    runtime().log().Write("Insert success");
     Store(reply->ResponseData);
     return 1;
 }
@@ -167,7 +167,7 @@ int connPHP::GetShowHighscore(const std::string& name) {
         if (data.size() < 13) throw engine::ActionError("Unreadable reply to getShowHighscore: too short");
         Store(data.substr(12, 1));
     }
-    runtime().Log().Write("Select success");
+    runtime().log().Write("Select success");
     return 1;
 }
 
@@ -180,7 +180,7 @@ int connPHP::getIDbyName(const std::string& usr) {
     }
     const std::string data = Required(*reply, "getIDbyName");
     if (data == kNull) {
-        runtime().Log().Write("Select success");
+        runtime().log().Write("Select success");
         return -2;
     }
     // The id sits between 7 leading and 2 trailing characters.
@@ -193,7 +193,7 @@ int connPHP::getIDbyName(const std::string& usr) {
         !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-');
     if (!plainDigits || *end != '\0' || errno == ERANGE || id < INT_MIN || id > INT_MAX)
         throw engine::ActionError("Unreadable reply to getIDbyName: id \"" + digits + "\"");
-    runtime().Log().Write("Select success");
+    runtime().log().Write("Select success");
     return static_cast<int>(id);
 }
 

@@ -37,7 +37,7 @@ protected:
                 if (path == PromoBackend::DescriptorPath(n)) out.push_back(n);
         return out;
     }
-    int Saved(const char* key) { return run.rt().Prefs().GetInt(key); }
+    int Saved(const char* key) { return run.rt().prefs().GetInt(key); }
 
     PromoBackend server;
     PromoRun run;
@@ -71,13 +71,13 @@ TEST_F(CrossPromoTest, RotationThroughTheBackendsPromotions) {
             engine::Runtime& rt = runs.Start();
             if (i == 0 && c.savedActAd >= 0) {
                 // The saved index is read as the counter starts: set it, then start again.
-                rt.Prefs().SetInt("ActAd", c.savedActAd);
+                rt.prefs().SetInt("ActAd", c.savedActAd);
                 runs.Start();
             }
             if (i == 0) {
-                EXPECT_TRUE(runs.rt().Log().Contains(c.firstLog));
+                EXPECT_TRUE(runs.rt().log().Contains(c.firstLog));
             }
-            saved.push_back(runs.rt().Prefs().GetInt("ActAd"));
+            saved.push_back(runs.rt().prefs().GetInt("ActAd"));
         }
         for (const auto& path : backend.requested())
             for (int n = 0; n <= 9; ++n)
@@ -91,12 +91,12 @@ TEST_F(CrossPromoTest, RotationThroughTheBackendsPromotions) {
 TEST_F(CrossPromoTest, ACountThatIsNoNumberStopsThePromotionAndKeepsTheIndex) {
     server.SetCount("\"three\"");
     run.Start();
-    run.rt().Prefs().SetInt("ActAd", 2);
+    run.rt().prefs().SetInt("ActAd", 2);
     run.Start();
     EXPECT_EQ(Saved("ActAd"), 2);
     EXPECT_TRUE(Fetched().empty());
     EXPECT_FALSE(run.PopupOpen());
-    EXPECT_TRUE(run.rt().Log().Contains("Exception: Ad count is not a number: three"));
+    EXPECT_TRUE(run.rt().log().Contains("Exception: Ad count is not a number: three"));
 }
 
 TEST_F(CrossPromoTest, NoCountRequestWithoutConsentOrRegistration) {
@@ -104,7 +104,7 @@ TEST_F(CrossPromoTest, NoCountRequestWithoutConsentOrRegistration) {
     run.Start(false, true);
     run.Start(true, false);
     EXPECT_EQ(server.countPosts(), 0);
-    EXPECT_FALSE(run.rt().Prefs().HasKey("ActAd"));
+    EXPECT_FALSE(run.rt().prefs().HasKey("ActAd"));
     EXPECT_TRUE(Fetched().empty());
     // The counter did not stay: the next menu start may try again.
     EXPECT_FALSE(run.rt().Find("CrossPromo")->survivesSceneLoad());
@@ -120,10 +120,10 @@ TEST_F(CrossPromoTest, TheTappedImageOpensTheStoreOnceAndThatGameIsNotShownAgain
     server.SetCount("\"1\"");
     engine::Runtime& rt = run.Start();
     ASSERT_TRUE(run.PopupOpen());
-    EXPECT_TRUE(rt.Log().Contains("Load Success"));
+    EXPECT_TRUE(rt.log().Contains("Load Success"));
     EXPECT_FLOAT_EQ(rt.time().timeScale, 0.f);
     EXPECT_EQ(Saved("GameExtries"), 1);
-    EXPECT_EQ(rt.Prefs().GetString("PictureID"), "a.png");
+    EXPECT_EQ(rt.prefs().GetString("PictureID"), "a.png");
     EXPECT_TRUE(std::filesystem::is_regular_file(run.dir().File("PromoImage.jpg")));
     // Game time stands still under the popup.
     const double before = rt.time().time;
@@ -134,14 +134,14 @@ TEST_F(CrossPromoTest, TheTappedImageOpensTheStoreOnceAndThatGameIsNotShownAgain
     EXPECT_EQ(run.urls().opened(), std::vector<std::string>{"https://store.example/g1"});
     EXPECT_EQ(Saved("PromoClicked"), 1);
     EXPECT_FLOAT_EQ(rt.time().timeScale, 1.f);
-    EXPECT_TRUE(rt.Log().Contains("Popup closed"));
-    EXPECT_TRUE(rt.Log().Contains("Image name a.png was clicked"));
+    EXPECT_TRUE(rt.log().Contains("Popup closed"));
+    EXPECT_TRUE(rt.log().Contains("Image name a.png was clicked"));
     rt.Step(1.f / 60.f);
     EXPECT_FALSE(run.PopupOpen());
 
     for (int i = 0; i < 2; ++i) {
         run.Start();
-        EXPECT_TRUE(run.rt().Log().Contains("Load Success"));
+        EXPECT_TRUE(run.rt().log().Contains("Load Success"));
         EXPECT_FALSE(run.PopupOpen());
         EXPECT_TRUE(run.urls().opened().empty());
     }
@@ -155,8 +155,8 @@ TEST_F(CrossPromoTest, TheCloseControlClosesWithoutAClick) {
     Click(rt, "PopupClose");
     EXPECT_TRUE(run.urls().opened().empty());
     EXPECT_EQ(Saved("PromoClicked"), 0);
-    EXPECT_TRUE(rt.Log().Contains("Popup closed"));
-    EXPECT_FALSE(rt.Log().Contains("Image name a.png was clicked"));
+    EXPECT_TRUE(rt.log().Contains("Popup closed"));
+    EXPECT_FALSE(rt.log().Contains("Image name a.png was clicked"));
 }
 
 TEST_F(CrossPromoTest, AGameIsShownFiveTimesInAllThenNoMore) {
@@ -178,7 +178,7 @@ TEST_F(CrossPromoTest, ANewGameNameStartsTheLimitsOver) {
     server.SetDescriptor(1, "Another Game", "https://store.example/other", {"/img/a.png"});
     run.Start();
     EXPECT_TRUE(run.PopupOpen());
-    EXPECT_EQ(run.rt().Prefs().GetString("GameName"), "Another Game");
+    EXPECT_EQ(run.rt().prefs().GetString("GameName"), "Another Game");
     EXPECT_EQ(Saved("GameExtries"), 1);
     EXPECT_EQ(Saved("PromoClicked"), 0);
 }
@@ -190,8 +190,8 @@ TEST_F(CrossPromoTest, ADescriptorWithoutAStoreLinkShowsNoPopup) {
                  PromoBackend::Content(
                      R"({"gameName":"G","imageUrls":[")" + server.Url("/img/a.png") + "\"]}", "text/plain"));
     engine::Runtime& rt = run.Start();
-    EXPECT_TRUE(rt.Log().Contains("Load Success"));
-    EXPECT_EQ(rt.Prefs().GetString("GameUrl"), "");
+    EXPECT_TRUE(rt.log().Contains("Load Success"));
+    EXPECT_EQ(rt.prefs().GetString("GameUrl"), "");
     EXPECT_FALSE(run.PopupOpen());
     EXPECT_EQ(Saved("GameExtries"), 0);
 }

@@ -103,14 +103,14 @@ const std::vector<BadInput>& Cases() {
 }
 
 bool LogHas(engine::Runtime& rt, const std::string& part) {
-    for (const auto& line : rt.Log().Lines())
+    for (const auto& line : rt.log().Lines())
         if (line.find(part) != std::string::npos) return true;
     return false;
 }
 
 std::set<std::string> Keys(engine::Runtime& rt) {
     std::set<std::string> keys;
-    for (const auto& e : rt.Prefs().All()) keys.insert(e.key);
+    for (const auto& e : rt.prefs().All()) keys.insert(e.key);
     return keys;
 }
 
@@ -125,7 +125,7 @@ TEST(PromoBadInputTest, EachEndsWithNoPopupNoCrashAndNothingButTheAllowedWritten
         EXPECT_FALSE(run.PopupOpen());
         EXPECT_FLOAT_EQ(rt.time().timeScale, 1.f);
         EXPECT_TRUE(LogHas(rt, c.logLine));
-        EXPECT_FALSE(rt.Log().Contains("Load Success"));
+        EXPECT_FALSE(rt.log().Contains("Load Success"));
         std::set<std::string> allowed = {"ShowFirstPolicy", "UsernameIsSet", "ActAd"};
         if (c.descriptorReadable) allowed.insert({"GameName", "GameUrl"});
         EXPECT_EQ(Keys(rt), allowed);
@@ -135,7 +135,7 @@ TEST(PromoBadInputTest, EachEndsWithNoPopupNoCrashAndNothingButTheAllowedWritten
                 << entry.path();
         // The game runs on.
         for (int i = 0; i < 60; ++i) rt.Step(1.f / 60.f);
-        EXPECT_EQ(rt.Downloads().inFlight(), 0u);
+        EXPECT_EQ(rt.downloads().inFlight(), 0u);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(PromoBadInputTest, AFailedImageLeavesTheStoredOneAsItWas) {
     engine::Runtime& rt = run.Start();
     EXPECT_FALSE(run.PopupOpen());
     EXPECT_EQ(ReadFile(run.dir().File("PromoImage.jpg")), stored);
-    EXPECT_EQ(rt.Prefs().GetString("PictureID"), "good.png");
+    EXPECT_EQ(rt.prefs().GetString("PictureID"), "good.png");
 }
 
 }  // namespace

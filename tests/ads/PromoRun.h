@@ -32,12 +32,12 @@ public:
         _urls = urls.get();
         services.urls = std::move(urls);
         _rt = std::make_unique<engine::Runtime>(testing_support::GameContent(), std::move(services), ++_seed);
-        _rt->Log().SetEcho(false);
-        _rt->ReplaceStore(engine::SqliteSaveStore::Open(_dir.File("save.db"), _rt->Log()));
+        _rt->log().SetEcho(false);
+        _rt->ReplaceStore(engine::SqliteSaveStore::Open(_dir.File("save.db"), _rt->log()));
         _rt->SetSetting("dataDir", _dir.path());
         _rt->SetSetting("backendUrl", _backendUrl);
-        _rt->Prefs().SetInt("ShowFirstPolicy", consent ? 1 : 0);
-        _rt->Prefs().SetInt("UsernameIsSet", registered ? 1 : 0);
+        _rt->prefs().SetInt("ShowFirstPolicy", consent ? 1 : 0);
+        _rt->prefs().SetInt("UsernameIsSet", registered ? 1 : 0);
         _rt->LoadEmptyScene("Menu");
         Spawn("DBHandler");
         Spawn("CrossPromo");
@@ -49,7 +49,7 @@ public:
     // Frames until no download is in flight (a wall-clock guard stops a hung transfer).
     void Settle() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (_rt->Downloads().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        while (_rt->downloads().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
             _rt->Step(1.f / 60.f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

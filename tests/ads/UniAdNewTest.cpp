@@ -24,7 +24,7 @@ struct AdWorld {
         ads = local.get();
         services.ads = std::move(local);
         rt = std::make_unique<engine::Runtime>(testing_support::GameContent(), std::move(services));
-        rt->Log().SetEcho(false);
+        rt->log().SetEcho(false);
         rt->LoadEmptyScene("Menu");
         engine::GameObject* o = rt->Instantiate(*rt->content().FindTemplate("AdManager"));
         rt->RunPendingStarts();
@@ -86,7 +86,7 @@ TEST(UniAdNewTest, BannerShowsWhenReadyAndHides) {
 // doubled coins wait for a won level's offer and are paid there once.
 TEST(UniAdNewTest, ARewardWatchedElsewhereIsKept) {
     AdWorld w(1.f);
-    engine::SaveStore& prefs = w.rt->Prefs();
+    engine::SaveStore& prefs = w.rt->prefs();
     prefs.SetInt(KEY_WAITING_FOR_FREE_POTIONS, 1);
     prefs.SetInt(KEY_WAITING_FOR_FREE_COINS, 1);
     prefs.SetInt(KEY_AMN_HPOTIONS, 4);

@@ -210,8 +210,8 @@ TEST(AutoPlayer, HoldsKeysUntilItLetsGo) {
 
 TEST(AutoPlayer, SeesTheFightOnTheScreen) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    FirstStartKeys(rt->Prefs());
-    rt->Prefs().SetInt("amnHPotions", 3);
+    FirstStartKeys(rt->prefs());
+    rt->prefs().SetInt("amnHPotions", 3);
     InputStream stream(*rt);
     stream.LoadScene("Level1Skeletons");
     stream.Step(1.f / 60.f);
@@ -261,7 +261,7 @@ struct ShopFixture {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
     InputStream stream{*rt};
     explicit ShopFixture(int money) {
-        rt->Prefs().SetInt("Money", money);
+        rt->prefs().SetInt("Money", money);
         stream.LoadEmptyScene();
         const auto spawn = [&](const char* tmpl, const char* name) {
             rt->Instantiate(*rt->content().FindTemplate(tmpl))->SetName(name);
@@ -279,7 +279,7 @@ TEST(Shopper, BuysTheBestUpgradeItCanAffordInEachCategory) {
     ShopFixture rich(1000);
     Shopper shopper(rich.stream);
     shopper.Buy();
-    auto& prefs = rich.rt->Prefs();
+    auto& prefs = rich.rt->prefs();
     // Armor comes first: 500 of 1000 for the best affordable one, 400 of the rest for a sword,
     // no shield within 100, the first helmet for the last 100 (no menu, so no potions here).
     EXPECT_EQ(shopper.bought(), 3);
@@ -293,8 +293,8 @@ TEST(Shopper, BuysTheBestUpgradeItCanAffordInEachCategory) {
     Shopper nothing(poor.stream);
     nothing.Buy();
     EXPECT_EQ(nothing.bought(), 0);
-    EXPECT_EQ(poor.rt->Prefs().GetInt("Money"), 50);
-    EXPECT_EQ(poor.rt->Prefs().GetInt("EQActiveArmor"), 0);
+    EXPECT_EQ(poor.rt->prefs().GetInt("Money"), 50);
+    EXPECT_EQ(poor.rt->prefs().GetInt("EQActiveArmor"), 0);
 }
 
 }  // namespace game
@@ -311,7 +311,7 @@ TEST(Career, ThreeStagesFromTheMenuLeaveTheProgressTheRulesSay) {
     ASSERT_TRUE(career.Run(out, error)) << error;
     EXPECT_TRUE(career.finished()) << out.str();
     ASSERT_EQ(career.results().size(), 3u) << out.str();
-    auto& prefs = career.runtime().Prefs();
+    auto& prefs = career.runtime().prefs();
     // Consent and a name on the first start, the tutorial it leads to.
     EXPECT_EQ(prefs.GetInt("ShowFirstPolicy"), 1);
     EXPECT_EQ(prefs.GetInt("UsernameIsSet"), 1);

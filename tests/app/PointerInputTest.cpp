@@ -18,9 +18,9 @@ struct Menu {
     PointerInput pointer{*rt, stream};
 
     explicit Menu(int lockWTM) {
-        rt->Prefs().SetInt("ShowFirstPolicy", 1);
-        rt->Prefs().SetInt("UsernameIsSet", 2);
-        rt->Prefs().SetInt("LockWTM", lockWTM);
+        rt->prefs().SetInt("ShowFirstPolicy", 1);
+        rt->prefs().SetInt("UsernameIsSet", 2);
+        rt->prefs().SetInt("LockWTM", lockWTM);
         stream.LoadScene("MainMenu");
         stream.Step(1.f / 60.f);
     }

@@ -267,7 +267,7 @@ expect field DBHandler connPHP sqlData wrong
 expect text privateCode wrong
 expect prefs PrivateCode wrong
 )");
-    const std::string code = runner.runtime().Prefs().GetString(KEY_PRIVATE_CODE);
+    const std::string code = runner.runtime().prefs().GetString(KEY_PRIVATE_CODE);
     ASSERT_GE(code.size(), 8u) << out.str();
     const std::string report = out.str();
     EXPECT_FALSE(Has(report, code)) << report;

@@ -94,7 +94,7 @@ TEST(Screenshot, TheFightersStandWhereTheyAreInEveryKind) {
     for (const char* scene : {"Level1Skeletons", "Level4Mummies", "Level6Zombies", "Level9Wolves"}) {
         SCOPED_TRACE(scene);
         auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-        for (int kind = 0; kind < 4; ++kind) rt->Prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
+        for (int kind = 0; kind < 4; ++kind) rt->prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
         rt->LoadScene(scene);
         rt->FlushSceneLoad();
         for (int i = 0; i < 30; ++i) rt->Step(1.f / 60.f);
@@ -120,7 +120,7 @@ TEST(Screenshot, TheFightersStandWhereTheyAreInEveryKind) {
 
 TEST(Screenshot, ThePauseWindowIsDrawnAboveTheFightWithTheKeyHelp) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("HighestLevel0", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -166,9 +166,9 @@ engine::UiRect RectOf(const engine::Runtime& rt, const std::string& name) {
 
 std::unique_ptr<engine::Runtime> RegisteredMenu(std::initializer_list<std::pair<const char*, int>> keys) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
-    rt->Prefs().SetInt("UsernameIsSet", 2);
-    for (const auto& [key, value] : keys) rt->Prefs().SetInt(key, value);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
+    for (const auto& [key, value] : keys) rt->prefs().SetInt(key, value);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -276,8 +276,8 @@ TEST(Screenshot, TheStagesShowWonOpenAndLockedApart) {
 // and the fight behind it dimmed by the veil that keeps its buttons from taps.
 TEST(Screenshot, TheVictoryWindowOffersTheNextStage) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
-    rt->Prefs().SetInt("HighestStage0", 3);
+    rt->prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("HighestStage0", 3);
     rt->LoadScene("Level2Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -332,8 +332,8 @@ int Covered(const Shot& shot, const engine::Runtime& rt, const std::vector<std::
 // the window is drawn over it.
 TEST(Screenshot, TheShopsPreviewShowsTheWholeFigureInItsOwnColours) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
-    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -386,8 +386,8 @@ TEST(Screenshot, TheTutorialShowsItsPromptUntilDone) {
 // A hit's number and a potion's refill are drawn in their colours where they float.
 TEST(Screenshot, DamageAndPotionNumbersShowInTheirColours) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
-    rt->Prefs().SetInt("amnHPotions", 2);
+    rt->prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("amnHPotions", 2);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -422,9 +422,9 @@ TEST(Screenshot, DamageAndPotionNumbersShowInTheirColours) {
 // figure once it is bought, where before the bare figure showed.
 TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
-    rt->Prefs().SetInt("UsernameIsSet", 2);
-    rt->Prefs().SetInt("Money", 5000);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
+    rt->prefs().SetInt("Money", 5000);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -446,7 +446,7 @@ TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
     const Shot bare = Render(*rt);
     click("NextButton");
     click("BuyButton");
-    ASSERT_EQ(rt->Prefs().GetInt("EQActiveArmor"), 1);
+    ASSERT_EQ(rt->prefs().GetInt("EQActiveArmor"), 1);
     const std::vector<std::string>& armor = rig->SpritesOn("Torso");
     ASSERT_GE(armor.size(), 2u) << "no armor over the torso";
     const std::vector<std::string> worn = {armor.back()};
@@ -459,9 +459,9 @@ TEST(Screenshot, TheShopsPreviewWearsTheBoughtArmor) {
 // message's colour, each inside its own rect on the card's panel.
 TEST(Screenshot, TheShopsCardShowsThePictureCoinChangeAndRefusal) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
-    rt->Prefs().SetInt("UsernameIsSet", 2);
-    rt->Prefs().SetInt("Money", 100);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
+    rt->prefs().SetInt("Money", 100);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -512,8 +512,8 @@ TEST(Screenshot, ThePromotionPopupShowsItsPictureAboveEverything) {
     tests::TempDir dir;
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
     rt->SetSetting("dataDir", dir.path());
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
-    rt->Prefs().SetInt("UsernameIsSet", 2);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -579,7 +579,7 @@ Shot RenderEditing(const engine::Runtime& rt, const engine::GameObject* editing,
 struct NameWindow {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
     NameWindow() {
-        rt->Prefs().SetInt("ShowFirstPolicy", 1);
+        rt->prefs().SetInt("ShowFirstPolicy", 1);
         rt->LoadScene("MainMenu");
         rt->FlushSceneLoad();
         rt->Step(1.f / 60.f);
@@ -638,7 +638,7 @@ TEST(Screenshot, ChineseAndJapaneseLettersShowInTheNameField) {
 // Down to 800x600, letterboxed, nothing of the fight is drawn on the bars.
 TEST(Screenshot, AFightAt800x600LeavesTheBarsBlack) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("HighestLevel0", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     for (int i = 0; i < 10; ++i) rt->Step(1.f / 60.f);

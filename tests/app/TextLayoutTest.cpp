@@ -209,7 +209,7 @@ protected:
     }
     void Open(const std::string& scene, const std::function<void(engine::SaveStore&)>& prefs = {}) {
         rt = testing_support::MakeRuntime(testing_support::GameContent());
-        if (prefs) prefs(rt->Prefs());
+        if (prefs) prefs(rt->prefs());
         rt->LoadScene(scene);
         rt->FlushSceneLoad();
         Frames(2);

@@ -114,7 +114,7 @@ public:
         for (int i = 0; i < frames; ++i) rt->Step(1.f / 60.f);
     }
 
-    engine::SaveStore& prefs() { return rt->Prefs(); }
+    engine::SaveStore& prefs() { return rt->prefs(); }
 
     static engine::Image& HealthFill(const Character& c) {
         const std::size_t holder = c.enemy ? 1 : 2;

@@ -42,7 +42,7 @@ protected:
         effect.nodes.emplace_back();
         effect.nodes.back().name = EFFECT;
         rt = testing_support::MakeRuntime(content);
-        rt->Prefs().SetInt("Lvl", playerLevel);
+        rt->prefs().SetInt("Lvl", playerLevel);
         rt->LoadScene(scene);
         rt->FlushSceneLoad();
     }
@@ -50,7 +50,7 @@ protected:
     // The game's own content, with no scene loaded.
     void OpenGame() {
         rt = testing_support::MakeRuntime(testing_support::GameContent());
-        rt->Prefs().SetInt("Lvl", 1);
+        rt->prefs().SetInt("Lvl", 1);
     }
 
     void Frames(int n) {

@@ -35,7 +35,7 @@ TEST(PlayerTemplate, CharacterFindsItsBarsPotionsAndSpellEffects) {
     ASSERT_NE(playerTemplate, nullptr);
     ASSERT_NE(hudTemplate, nullptr);
     auto rt = testing_support::MakeRuntime(content);
-    rt->Prefs().SetInt(game::KEY_AMN_MPOTIONS, 1);
+    rt->prefs().SetInt(game::KEY_AMN_MPOTIONS, 1);
     rt->Instantiate(*hudTemplate);
     GameObject* player = rt->Instantiate(*playerTemplate);
     rt->RunPendingStarts();

@@ -101,8 +101,8 @@ TEST(DropItem, PlayerCollectsTheDropsTwice) {
     s.rt->Step(kFrame);
     s.rt->Step(kFrame);
 
-    EXPECT_EQ(s.rt->Prefs().GetInt("Money"), 60);
-    EXPECT_EQ(s.rt->Prefs().GetInt("XP"), 60);
+    EXPECT_EQ(s.rt->prefs().GetInt("Money"), 60);
+    EXPECT_EQ(s.rt->prefs().GetInt("XP"), 60);
     auto& character = ComponentOn<game::Character>(*s.rt, "Player");
     EXPECT_EQ(character.getEarnedMoney(), 60);
     EXPECT_EQ(character.getEarnedXP(), 60);
@@ -129,7 +129,7 @@ TEST(PortalTransport, PlayerWalkingInIsPlacedBesideTheDestination) {
     };
     for (const Case c : {Case{1.f, 61.f}, Case{-1.f, 59.f}}) {
         SCOPED_TRACE(c.facing);
-        auto rt = StartScene("Level1Skeletons", [](Runtime& r) { r.Prefs().SetInt("NumberOfPortals", 4); });
+        auto rt = StartScene("Level1Skeletons", [](Runtime& r) { r.prefs().SetInt("NumberOfPortals", 4); });
         GameObject* player = rt->Find("Player");
         player->SetLocalScale({c.facing, 1.f, 1.f});
         player->SetPosition({30.f, -0.5f, 0.f});

@@ -23,7 +23,7 @@ constexpr float kFrame = 1.f / 60.f;
 struct Fight {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
     Fight() {
-        rt->Prefs().SetInt("HighestLevel0", 1);
+        rt->prefs().SetInt("HighestLevel0", 1);
         rt->LoadScene("Level1Skeletons");
         rt->FlushSceneLoad();
         rt->Step(kFrame);

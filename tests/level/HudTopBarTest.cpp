@@ -16,7 +16,7 @@ namespace game {
 
 TEST(HudTopBar, ShowsTheBarsTheGoalAndTheCoins) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("HighestLevel0", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -42,8 +42,8 @@ TEST(HudTopBar, ShowsTheBarsTheGoalAndTheCoins) {
 // The potion buttons show flasks, dimmed as their buttons are when none is left.
 TEST(HudTopBar, PotionFlasksDimWithTheirButtons) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
-    rt->Prefs().SetInt("amnHPotions", 1);
+    rt->prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("amnHPotions", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -58,7 +58,7 @@ TEST(HudTopBar, PotionFlasksDimWithTheirButtons) {
 
 TEST(HudTopBar, AnEndlessArenaShowsItsKillsAndBest) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestArcEndless0", 12);
+    rt->prefs().SetInt("HighestArcEndless0", 12);
     rt->LoadScene("ArcEndlessSkeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);
@@ -87,7 +87,7 @@ namespace game {
 // cooldown ring that run down after a cast; a tap still reaches a shaded or ringed button.
 TEST(SpellButtons, ShowCostShortManaAndTheLock) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-    rt->Prefs().SetInt("HighestLevel0", 1);
+    rt->prefs().SetInt("HighestLevel0", 1);
     rt->LoadScene("Level1Skeletons");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60.f);

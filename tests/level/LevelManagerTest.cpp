@@ -37,8 +37,8 @@ bool Shown(Runtime& rt, const std::string& window) {
 TEST(LevelManagerTower, StageListStartsAgainInTheMiddleOfAVisit) {
     // Four waves give stages 1 to 3; the visit starts at the last one and clears three stages.
     auto rt = StartScene("ArcTowerSkeletons", [](Runtime& r) {
-        r.Prefs().SetInt("HighestArcTower0", 3);
-        r.Prefs().SetInt("HighestArcTowerLevel0", 2);
+        r.prefs().SetInt("HighestArcTower0", 3);
+        r.prefs().SetInt("HighestArcTowerLevel0", 2);
     });
     auto& level = Level(*rt);
     EXPECT_EQ(IntField(level, "towerStage"), 3);
@@ -47,27 +47,27 @@ TEST(LevelManagerTower, StageListStartsAgainInTheMiddleOfAVisit) {
 
     level.IncKilledEnemies();  // stage 3 cleared: the list starts again, saved at once
     EXPECT_EQ(IntField(level, "towerStage"), 1);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTower0"), 1);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerLevel0"), 6);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTower0"), 1);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerLevel0"), 6);
     EXPECT_EQ(LevelsOf(*rt, "TowerEnemy"), (std::vector<int>{2, 6}));
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerShow0"), 0);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerShow0"), 0);
 
     level.IncKilledEnemies();  // stage 1 cleared; stage 2 needs two kills
     EXPECT_EQ(level.enemyCounter, 2);
     level.IncKilledEnemies();
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerShow0"), 0);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerShow0"), 0);
     level.IncKilledEnemies();  // third stage of the visit cleared: won
 
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerShow0"), 5);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTower0"), 3);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerLevel0"), 6);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerShow0"), 5);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTower0"), 3);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerLevel0"), 6);
     EXPECT_EQ(level.getKilledEnemies(), 4);
     EXPECT_EQ(LevelsOf(*rt, "TowerEnemy").size(), 3u);  // no wave after the winning stage
 
     // A kill after the win changes nothing: the win runs once.
     level.IncKilledEnemies();
     EXPECT_EQ(IntField(level, "towerStage"), 3);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerShow0"), 5);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerShow0"), 5);
 
     RunSeconds(*rt, 0.9f);
     EXPECT_FALSE(Shown(*rt, "SuccessWindow"));
@@ -85,11 +85,11 @@ TEST(LevelManagerTower, StartStageFromTheSavedState) {
     for (const Case c : {Case{0, 1}, Case{2, 2}, Case{3, 3}, Case{4, 1}, Case{9, 1}, Case{-2, 1}}) {
         SCOPED_TRACE(c.stored);
         auto rt = StartScene("ArcTowerSkeletons", [&](Runtime& r) {
-            if (c.stored != 0) r.Prefs().SetInt("HighestArcTower0", c.stored);
+            if (c.stored != 0) r.prefs().SetInt("HighestArcTower0", c.stored);
         });
         EXPECT_EQ(IntField(Level(*rt), "towerStage"), c.stage);
-        EXPECT_EQ(rt->Prefs().GetInt("HighestArcTower0"), c.stage);
-        EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerLevel0"), 1);
+        EXPECT_EQ(rt->prefs().GetInt("HighestArcTower0"), c.stage);
+        EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerLevel0"), 1);
         EXPECT_EQ(LevelsOf(*rt, "TowerEnemy"), std::vector<int>{1});
     }
 }
@@ -99,11 +99,11 @@ TEST(LevelManagerTower, StartStageFromTheSavedState) {
 TEST(LevelManagerWorldTour, EnemiesTakeTheLevelOfTheWorldTour) {
     for (const auto& [highestLevel, enemyLevel] : {std::pair{1, 1}, std::pair{2, 5}, std::pair{3, 9}}) {
         auto rt = StartScene("Level1Skeletons",
-                             [&](Runtime& r) { r.Prefs().SetInt("HighestLevel0", highestLevel); });
+                             [&](Runtime& r) { r.prefs().SetInt("HighestLevel0", highestLevel); });
         EXPECT_EQ(LevelsOf(*rt, "E1"), std::vector<int>{enemyLevel});
         EXPECT_EQ(LevelsOf(*rt, "E2"), std::vector<int>{enemyLevel});
         EXPECT_EQ(Level(*rt).enemiesCharacters.size(), 2u);  // the inactive one is left alone
-        EXPECT_EQ(rt->Prefs().GetInt("HighestArcTower0"), 1);
+        EXPECT_EQ(rt->prefs().GetInt("HighestArcTower0"), 1);
     }
 }
 
@@ -112,7 +112,7 @@ TEST(LevelManagerWorldTour, ShowsTheChosenNumberOfPortals) {
     for (const auto& [chosen, shown] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{3, 3}, std::pair{5, 4}}) {
         SCOPED_TRACE(chosen);
         auto rt = StartScene("Level1Skeletons", [&](Runtime& r) {
-            if (chosen) r.Prefs().SetInt("NumberOfPortals", chosen);
+            if (chosen) r.prefs().SetInt("NumberOfPortals", chosen);
         });
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(Shown(*rt, portals[static_cast<std::size_t>(i)]), i < shown) << i;
@@ -168,7 +168,7 @@ TEST(LevelManagerWorldTour, UnlockTable) {
         auto rt = StartScene(
             row.scene,
             [&](Runtime& r) {
-                for (const auto& [k, v] : row.before) r.Prefs().SetInt(k, v);
+                for (const auto& [k, v] : row.before) r.prefs().SetInt(k, v);
             },
             content);
         auto& level = Level(*rt);
@@ -177,7 +177,7 @@ TEST(LevelManagerWorldTour, UnlockTable) {
         level.IncKilledEnemies();
         for (const std::string& key : keys) {
             const auto it = row.after.find(key);
-            EXPECT_EQ(rt->Prefs().GetInt(key), it == row.after.end() ? 0 : it->second) << key;
+            EXPECT_EQ(rt->prefs().GetInt(key), it == row.after.end() ? 0 : it->second) << key;
         }
         EXPECT_TRUE(ComponentOn<game::Character>(*rt, "Player").tutorial);
         RunSeconds(*rt, 1.1f);
@@ -188,15 +188,15 @@ TEST(LevelManagerWorldTour, UnlockTable) {
 TEST(LevelManagerWorldTour, KillsBeyondTheTargetDoNotWinAgain) {
     const auto content = WithSceneCopies({{"Level10Skeletons", "Level1Skeletons"}});
     auto rt = StartScene(
-        "Level10Skeletons", [](Runtime& r) { r.Prefs().SetInt("HighestLevel0", 1); }, content);
+        "Level10Skeletons", [](Runtime& r) { r.prefs().SetInt("HighestLevel0", 1); }, content);
     auto& level = Level(*rt);
     level.endlevel = true;
     level.IncKilledEnemies();
-    EXPECT_EQ(rt->Prefs().GetInt("HighestLevel0"), 1);  // the target is two kills
+    EXPECT_EQ(rt->prefs().GetInt("HighestLevel0"), 1);  // the target is two kills
     level.IncKilledEnemies();
     level.IncKilledEnemies();
     level.IncKilledEnemies();
-    EXPECT_EQ(rt->Prefs().GetInt("HighestLevel0"), 2);
+    EXPECT_EQ(rt->prefs().GetInt("HighestLevel0"), 2);
     EXPECT_EQ(level.getKilledEnemies(), 4);
 
     // One delayed window, not one per kill: closing it by resuming leaves it closed.
@@ -215,7 +215,7 @@ TEST(LevelManagerEndless, HighscoreIsWrittenOnEveryKillThatBeatsIt) {
         auto s = std::make_unique<CountingStore>();
         store = s.get();
         r.ReplaceStore(std::move(s));
-        r.Prefs().SetInt("HighestArcEndless0", 2);
+        r.prefs().SetInt("HighestArcEndless0", 2);
         store->writes.clear();
     });
     auto& level = Level(*rt);
@@ -226,10 +226,10 @@ TEST(LevelManagerEndless, HighscoreIsWrittenOnEveryKillThatBeatsIt) {
     EXPECT_EQ(store->writes["HighestArcEndless0"], 0);
     level.IncKilledEnemies();
     EXPECT_EQ(store->writes["HighestArcEndless0"], 1);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcEndless0"), 3);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcEndless0"), 3);
     level.IncKilledEnemies();
     EXPECT_EQ(store->writes["HighestArcEndless0"], 2);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcEndless0"), 4);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcEndless0"), 4);
     EXPECT_EQ(level.highscore, 4);
 
     EXPECT_EQ(TextOf(*rt, "tScore"), "45");  // from the scene's "41", one per kill
@@ -243,9 +243,9 @@ TEST(LevelManagerEndless, SceneThatNamesNoKindNeverSavesAHighscore) {
     auto& level = Level(*rt);
     EXPECT_EQ(IntField(level, "mode"), -1);
     for (int i = 0; i < 3; ++i) level.IncKilledEnemies();
-    for (const auto& entry : rt->Prefs().All())
+    for (const auto& entry : rt->prefs().All())
         EXPECT_EQ(entry.key.find("HighestArcEndless"), std::string::npos);
-    EXPECT_EQ(rt->Prefs().GetInt("HighestArcTower-1"), 1);
+    EXPECT_EQ(rt->prefs().GetInt("HighestArcTower-1"), 1);
     EXPECT_EQ(TextOf(*rt, "tScore"), "44");
 }
 

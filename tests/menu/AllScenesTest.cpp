@@ -35,8 +35,8 @@ TEST_P(EveryScene, LoadsAndRunsHeadless) {
     for (int frame = 0; frame < 180; ++frame) rt->Step(1.f / 60);
 
     EXPECT_EQ(rt->sceneName(), scene);
-    for (const std::string& line : rt->Log().Lines()) EXPECT_FALSE(IsErrorLine(line)) << line;
-    const auto& played = dynamic_cast<engine::RecordingAudioOutput&>(rt->Audio()).played();
+    for (const std::string& line : rt->log().Lines()) EXPECT_FALSE(IsErrorLine(line)) << line;
+    const auto& played = dynamic_cast<engine::RecordingAudioOutput&>(rt->audio()).played();
     const bool fighting = scene != "MainMenu";
     if (fighting || rt->FindAny("Music")) {
         std::vector<std::string> music;

@@ -153,7 +153,7 @@ TEST(CoinBlaster, NoPlayerNoBurstAndNoCrash) {
     BlastWorld w(0.5f, 1.f, false);
     for (int frame = 0; frame < 120; ++frame) w.rt->Step(kFrame);
     EXPECT_TRUE(Live(*w.rt, "Burst").empty());
-    EXPECT_TRUE(w.rt->Log().Lines().empty());
+    EXPECT_TRUE(w.rt->log().Lines().empty());
 }
 
 TEST(Waterfall, StripBelowEndYIsBackAtStartInTheSameFrame) {

@@ -40,7 +40,7 @@ protected:
     // Loads the shop scene; `prefs` seeds the saved state first.
     void Open(const std::function<void(engine::SaveStore&)>& prefs = {}) {
         rt = testing_support::MakeRuntime(ShopContent());
-        if (prefs) prefs(rt->Prefs());
+        if (prefs) prefs(rt->prefs());
         rt->LoadScene("Shop");
         rt->FlushSceneLoad();
         rt->Step(1.f / 60);
@@ -51,7 +51,7 @@ protected:
     std::string& text(const std::string& object) {
         return rt->Find(object)->GetComponent<engine::Text>()->text;
     }
-    engine::SaveStore& prefs() { return rt->Prefs(); }
+    engine::SaveStore& prefs() { return rt->prefs(); }
     int count(const std::string& name) const {
         int n = 0;
         for (const auto& o : rt->objects())

@@ -80,23 +80,23 @@ TEST_P(MenuPotionPurchase, FromTheShownPriceAndCount) {
         GameObject& icon = w.AddPotion(pot, p.count, p.price);
         engine::Text& money = w.AddMoneyText();
         money.text = "shown";
-        w.rt->Prefs().SetInt(KEY_MONEY, p.money);
-        w.rt->Prefs().SetInt(KeyForPotion(pot), 9);  // the shown count is the one that counts
+        w.rt->prefs().SetInt(KEY_MONEY, p.money);
+        w.rt->prefs().SetInt(KeyForPotion(pot), 9);  // the shown count is the one that counts
 
         menu.BuyPotion(pot);
         if (p.bought) {
             const int left = p.money - std::stoi(p.price);
             const int count = std::stoi(p.count) + 1;
-            EXPECT_EQ(w.rt->Prefs().GetInt(KEY_MONEY), left);
+            EXPECT_EQ(w.rt->prefs().GetInt(KEY_MONEY), left);
             EXPECT_EQ(money.text, std::to_string(left));
             EXPECT_EQ(MenuWorld::Shown(icon), std::to_string(count));
-            EXPECT_EQ(w.rt->Prefs().GetInt(KeyForPotion(pot)), count);
+            EXPECT_EQ(w.rt->prefs().GetInt(KeyForPotion(pot)), count);
             EXPECT_FLOAT_EQ(icon.GetComponent<engine::Image>()->color.a, 1.f);
         } else {
-            EXPECT_EQ(w.rt->Prefs().GetInt(KEY_MONEY), p.money);
+            EXPECT_EQ(w.rt->prefs().GetInt(KEY_MONEY), p.money);
             EXPECT_EQ(money.text, "shown");
             EXPECT_EQ(MenuWorld::Shown(icon), p.count);
-            EXPECT_EQ(w.rt->Prefs().GetInt(KeyForPotion(pot)), 9);
+            EXPECT_EQ(w.rt->prefs().GetInt(KeyForPotion(pot)), 9);
             EXPECT_FLOAT_EQ(icon.GetComponent<engine::Image>()->color.a, 0.5f);
         }
         EXPECT_EQ(w.BuyButtonUsable(pot), p.buttonAfter);
@@ -122,8 +122,8 @@ TEST(GUIManagerMenu, FreePotionsHaveNoLimitAndUndimTheIcons) {
     menu.GetFreePotions();
     EXPECT_EQ(MenuWorld::Shown(health), "5");
     EXPECT_EQ(MenuWorld::Shown(mana), "1");
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 5);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 1);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_HPOTIONS), 5);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_MPOTIONS), 1);
     EXPECT_FLOAT_EQ(health.GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_FLOAT_EQ(mana.GetComponent<engine::Image>()->color.a, 1.f);
     EXPECT_FALSE(w.BuyButtonUsable(POTION_HEALTH));
@@ -133,14 +133,14 @@ TEST(GUIManagerMenu, FreePotionsHaveNoLimitAndUndimTheIcons) {
 TEST(GUIManagerMenu, FreePotionsWithoutIconsRaiseTheSavedCounts) {
     MenuWorld w;
     GUIManagerMenu& menu = w.AddMenu();
-    w.rt->Prefs().SetInt(KEY_AMN_HPOTIONS, 2);
+    w.rt->prefs().SetInt(KEY_AMN_HPOTIONS, 2);
     menu.GetFreePotions();
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 3);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 1);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_HPOTIONS), 3);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_MPOTIONS), 1);
     // Where no menu exists at all the same payment is made.
     GUIManagerMenu::PayFreePotions(*w.rt);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 4);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 2);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_HPOTIONS), 4);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_MPOTIONS), 2);
 }
 
 // A video that ends while the shop window is closed raises its hidden icons too: otherwise the
@@ -149,11 +149,11 @@ TEST(GUIManagerMenu, FreePotionsWithTheShopClosedRaiseItsHiddenIcons) {
     MenuWorld w;
     GUIManagerMenu& menu = w.AddMenu();
     w.AddMoneyText().text = "500";
-    w.rt->Prefs().SetInt(KEY_MONEY, 500);
+    w.rt->prefs().SetInt(KEY_MONEY, 500);
     GameObject& health = w.AddPotion(POTION_HEALTH, "3", "50");
     GameObject& mana = w.AddPotion(POTION_MANA, "1", "50");
-    w.rt->Prefs().SetInt(KEY_AMN_HPOTIONS, 3);
-    w.rt->Prefs().SetInt(KEY_AMN_MPOTIONS, 1);
+    w.rt->prefs().SetInt(KEY_AMN_HPOTIONS, 3);
+    w.rt->prefs().SetInt(KEY_AMN_MPOTIONS, 1);
     for (const char* name : {"HPotion", "MPotion", "HButton", "MButton"}) w.rt->Find(name)->SetActive(false);
     menu.GetFreePotions();
     EXPECT_EQ(MenuWorld::Shown(health), "4");
@@ -162,8 +162,8 @@ TEST(GUIManagerMenu, FreePotionsWithTheShopClosedRaiseItsHiddenIcons) {
     for (const char* name : {"HPotion", "MPotion", "HButton", "MButton"})
         w.rt->FindAny(name)->SetActive(true);
     menu.BuyPotion(POTION_MANA);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_MPOTIONS), 3);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_AMN_HPOTIONS), 4);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_MPOTIONS), 3);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_AMN_HPOTIONS), 4);
 }
 
 // Stands in for the ad manager: counts the rewarded videos it was asked for.
@@ -187,13 +187,13 @@ TEST(GUIManagerMenu, FreePotionRequestWaitsForARewardedVideo) {
     GUIManagerMenu& menu = w.AddMenu();
     // Without an ad manager the request is still recorded for the next finished video.
     menu.CheckGetFreePotions();
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_WAITING_FOR_FREE_POTIONS), 1);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_WAITING_FOR_FREE_POTIONS), 1);
 
     auto& ads = w.rt->CreateObject(OBJ_AD_MANAGER).AddComponent<AdManagerStandIn>();
     menu.CheckGetFreePotions();
     menu.CheckGetFreePotions();
     EXPECT_EQ(ads.requests, 2);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_WAITING_FOR_FREE_POTIONS), 1);
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_WAITING_FOR_FREE_POTIONS), 1);
 }
 
 engine::Template& AddTemplate(engine::Content& content, const std::string& name) {
@@ -232,7 +232,7 @@ TEST(GUIManagerMenu, MenuStartWithoutTemplatesOrBackendStillShowsTheProgress) {
     EXPECT_EQ(w.CountNamed(OBJ_AD_MANAGER), 0);
     EXPECT_EQ(w.CountNamed(OBJ_CROSS_PROMO), 0);
     for (int kind = 0; kind < ENEMY_KIND_COUNT; ++kind)
-        EXPECT_EQ(w.rt->Prefs().GetInt(KeyForKind(KEY_HIGHEST_STAGE, kind)), 1);
+        EXPECT_EQ(w.rt->prefs().GetInt(KeyForKind(KEY_HIGHEST_STAGE, kind)), 1);
 }
 
 TEST(GUIManagerMenu, UnreadableBackendReplyEndsTheUploadNotTheMenuStart) {
@@ -246,18 +246,18 @@ TEST(GUIManagerMenu, UnreadableBackendReplyEndsTheUploadNotTheMenuStart) {
     MenuWorld w;
     w.rt->ReplaceHttp(std::make_unique<engine::CurlHttpClient>());
     w.rt->SetSetting("backendUrl", "http://127.0.0.1:" + std::to_string(loopback.port()));
-    w.rt->Prefs().SetInt(KEY_USERNAME_IS_SET, 1);
-    w.rt->Prefs().SetString(KEY_USRNM, "ivy");
+    w.rt->prefs().SetInt(KEY_USERNAME_IS_SET, 1);
+    w.rt->prefs().SetString(KEY_USRNM, "ivy");
     w.rt->CreateObject(OBJ_DB_HANDLER).AddComponent<connPHP>();
     w.AddMenu();
     w.rt->RunPendingStarts();
     bool ended = false;
-    for (const std::string& line : w.rt->Log().Lines()) ended = ended || line.rfind("Exception: ", 0) == 0;
+    for (const std::string& line : w.rt->log().Lines()) ended = ended || line.rfind("Exception: ", 0) == 0;
     EXPECT_TRUE(ended);
-    EXPECT_FALSE(w.rt->Log().Contains(LOG_COINS_IN_DB_OK));
-    EXPECT_FALSE(w.rt->Log().Contains(LOG_COINS_IN_DB_ERROR));
-    EXPECT_EQ(w.rt->Prefs().GetInt(KEY_NUMBER_OF_PORTALS), 1);
-    EXPECT_EQ(w.rt->Prefs().GetInt(KeyForKind(KEY_HIGHEST_ARC_TOWER_SHOW, ET_WOLVES)), 1);
+    EXPECT_FALSE(w.rt->log().Contains(LOG_COINS_IN_DB_OK));
+    EXPECT_FALSE(w.rt->log().Contains(LOG_COINS_IN_DB_ERROR));
+    EXPECT_EQ(w.rt->prefs().GetInt(KEY_NUMBER_OF_PORTALS), 1);
+    EXPECT_EQ(w.rt->prefs().GetInt(KeyForKind(KEY_HIGHEST_ARC_TOWER_SHOW, ET_WOLVES)), 1);
 }
 
 TEST(GUIManagerMenu, OnlyTheShopShowsThePreviewFigure) {

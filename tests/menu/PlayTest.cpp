@@ -87,7 +87,7 @@ float Fight(Runtime& rt, float limit) {
 
 std::unique_ptr<Runtime> Arrive(const std::string& scene, int kind, int playerLevel, std::uint64_t seed) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent(), seed);
-    auto& prefs = rt->Prefs();
+    auto& prefs = rt->prefs();
     for (int k = 0; k < 4; ++k) prefs.SetInt("HighestLevel" + std::to_string(k), 1);
     prefs.SetInt("HighestStage" + std::to_string(kind), 10);
     prefs.SetInt("Lvl", playerLevel);
@@ -124,7 +124,7 @@ TEST(ArcadeScenes, EveryTowerVisitIsWinnable) {
         SCOPED_TRACE(words[kind]);
         auto rt = Arrive(std::string("ArcTower") + words[kind], kind, 4 + 2 * kind, 1);
         EXPECT_GT(Fight(*rt, 300.f), 0.f);
-        EXPECT_EQ(rt->Prefs().GetInt("HighestArcTowerShow" + std::to_string(kind)), 5);
+        EXPECT_EQ(rt->prefs().GetInt("HighestArcTowerShow" + std::to_string(kind)), 5);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(ArcadeScenes, EveryEndlessArenaGivesAFight) {
         SCOPED_TRACE(words[kind]);
         auto rt = Arrive(std::string("ArcEndless") + words[kind], kind, 4 + 2 * kind, 1);
         EXPECT_LT(Fight(*rt, 90.f), 0.f);
-        EXPECT_GE(rt->Prefs().GetInt("HighestArcEndless" + std::to_string(kind)), 5);
+        EXPECT_GE(rt->prefs().GetInt("HighestArcEndless" + std::to_string(kind)), 5);
     }
 }
 

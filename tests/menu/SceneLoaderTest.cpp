@@ -55,7 +55,7 @@ struct Menu {
 
     // Presses a button bound to the loader and lets the load happen.
     std::string Press(const std::string& op, const engine::Value& arg = {}) {
-        rt->Log().Clear();
+        rt->log().Clear();
         EXPECT_TRUE(rt->CallOperation(*loader, op, arg));
         rt->FlushSceneLoad();
         return rt->sceneName();
@@ -78,7 +78,7 @@ TEST(SceneLoader, LoadLevelComposesEveryModeAndKind) {
             if (word.empty()) {
                 // "Level3", "ArcTower" and "ArcEndless" are no scenes: asked for, not found.
                 EXPECT_EQ(loaded, "MenuTest");
-                EXPECT_TRUE(m.rt->Log().Contains("Scene not found: " + expected));
+                EXPECT_TRUE(m.rt->log().Contains("Scene not found: " + expected));
             } else {
                 EXPECT_EQ(loaded, expected);
                 EXPECT_NE(m.rt->Find("GameManager"), nullptr);

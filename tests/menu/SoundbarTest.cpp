@@ -21,7 +21,7 @@ std::vector<std::string> PlayedIn(const std::string& scene, std::size_t tracks =
     rt->Step(1.f / 60);
     rt->Step(1.f / 60);
     std::vector<std::string> played;
-    for (const auto& p : dynamic_cast<engine::RecordingAudioOutput&>(rt->Audio()).played()) {
+    for (const auto& p : dynamic_cast<engine::RecordingAudioOutput&>(rt->audio()).played()) {
         EXPECT_EQ(p.source, "Music");
         played.push_back(p.clip);
     }

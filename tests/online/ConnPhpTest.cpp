@@ -182,7 +182,7 @@ TEST(ConnPhp, BadRepliesGiveTheDocumentedOutcome) {
         ASSERT_EQ(db.getAppId("1"), 1) << c.name;
         ASSERT_EQ(db.getData(), "APP-1");
         backend.posts = 0;
-        rt->Log().Clear();
+        rt->log().Clear();
 
         backend.Set(c.script);
         int result = 0;
@@ -195,11 +195,11 @@ TEST(ConnPhp, BadRepliesGiveTheDocumentedOutcome) {
         if (!c.unreadable) {
             EXPECT_EQ(result, c.result) << c.name;
         } else {
-            ASSERT_FALSE(rt->Log().Lines().empty()) << c.name;
-            EXPECT_EQ(rt->Log().Lines().back().rfind("Exception: ", 0), 0u) << c.name;
+            ASSERT_FALSE(rt->log().Lines().empty()) << c.name;
+            EXPECT_EQ(rt->log().Lines().back().rfind("Exception: ", 0), 0u) << c.name;
         }
         if (*c.logLine) {
-            EXPECT_TRUE(rt->Log().Contains(c.logLine)) << c.name;
+            EXPECT_TRUE(rt->log().Contains(c.logLine)) << c.name;
         }
         EXPECT_EQ(backend.posts.load(), c.posts) << c.name;
         EXPECT_EQ(db.getData(), "APP-1") << c.name << ": the slot changed";
@@ -221,9 +221,9 @@ TEST(ConnPhp, NoBackendMeansMinusOneAtOnceAndAnUntouchedSlot) {
         {"delete", [](connPHP& c) { return c.DeleteAccount("1", "code"); }},
     };
     for (const auto& [name, call] : calls) {
-        rt->Log().Clear();
+        rt->log().Clear();
         EXPECT_EQ(call(db), -1) << name;
-        EXPECT_EQ(rt->Log().Lines(), std::vector<std::string>{"Error, no conn"}) << name;
+        EXPECT_EQ(rt->log().Lines(), std::vector<std::string>{"Error, no conn"}) << name;
     }
     EXPECT_FALSE(db.getData().has_value()) << "absent after a fresh start";
 }
@@ -417,9 +417,9 @@ TEST(ConnPhp, EveryOperationSendsItsRowOfTheProtocol) {
             backend.Take();
         }
         const std::optional<std::string> before = db.getData();
-        rt->Log().Clear();
+        rt->log().Clear();
         EXPECT_EQ(row.call(db), row.result);
-        EXPECT_EQ(rt->Log().Lines(), row.log);
+        EXPECT_EQ(rt->log().Lines(), row.log);
         EXPECT_EQ(db.getData(), row.slot ? row.slot : before);
         const auto requests = backend.Take();
         ASSERT_EQ(requests.size(), 2u);
@@ -448,11 +448,11 @@ TEST(ConnPhp, AReadWithoutResponseDataSucceedsAndEmptiesTheSlot) {
         backend.Set({200, Reply("\"APP-1\"")});
         ASSERT_EQ(db.getAppId("1"), 1);
         backend.Set({200, R"({"IsError":false})"});
-        rt->Log().Clear();
+        rt->log().Clear();
         int result = 0;
         rt->Guard([&] { result = call(db); });
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(rt->Log().Lines(), std::vector<std::string>{line});
+        EXPECT_EQ(rt->log().Lines(), std::vector<std::string>{line});
         EXPECT_FALSE(db.getData().has_value());
     }
 }

@@ -40,11 +40,11 @@ TEST(DSGVO, RegistrationShowsAndSavesThePrivateCodeButNeverLogsIt) {
     rt->Find("usrname")->GetComponent<engine::InputField>()->text = "erin";
     dsgvo->CheckUsername();
 
-    const std::string code = rt->Prefs().GetString("PrivateCode");
+    const std::string code = rt->prefs().GetString("PrivateCode");
     ASSERT_GE(code.size(), 16u) << "the backend issues a long random code";
     EXPECT_EQ(dsgvo->privateCode->text, "Private Code: " + code);
-    for (const auto& line : rt->Log().Lines()) EXPECT_EQ(line.find(code), std::string::npos) << line;
-    EXPECT_EQ(rt->Prefs().GetInt("UsernameIsSet"), 1);
+    for (const auto& line : rt->log().Lines()) EXPECT_EQ(line.find(code), std::string::npos) << line;
+    EXPECT_EQ(rt->prefs().GetInt("UsernameIsSet"), 1);
 }
 
 namespace {
@@ -53,9 +53,9 @@ namespace {
 std::unique_ptr<engine::Runtime> ConsentedMenu(const std::string& url, const std::string& store) {
     auto rt = testing_support::MakeRuntime(testing_support::GameContent());
     rt->ReplaceHttp(std::make_unique<engine::CurlHttpClient>());
-    rt->ReplaceStore(engine::SqliteSaveStore::Open(store, rt->Log()));
+    rt->ReplaceStore(engine::SqliteSaveStore::Open(store, rt->log()));
     rt->SetSetting("backendUrl", url);
-    rt->Prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
     rt->LoadScene("MainMenu");
     rt->FlushSceneLoad();
     rt->Step(1.f / 60);
@@ -118,8 +118,8 @@ TEST(DSGVO, WithoutTheServerTheNameWindowOffersToTryAgainOrToPlayOfflineForOneRu
     ASSERT_TRUE(server.Start(error)) << error;
     dsgvo->RetryRegistration();
     EXPECT_FALSE(Shown(*rt, "NoServer"));
-    EXPECT_EQ(rt->Prefs().GetInt("UsernameIsSet"), 1);
-    EXPECT_EQ(rt->Prefs().GetString("USRNM"), "ines");
+    EXPECT_EQ(rt->prefs().GetInt("UsernameIsSet"), 1);
+    EXPECT_EQ(rt->prefs().GetString("USRNM"), "ines");
     rt->Step(1.f / 60);
     EXPECT_EQ(rt->sceneName(), "Tutorial");
     rt->LoadScene("MainMenu");

@@ -132,7 +132,7 @@ TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
 // never read after it is gone), and a part switched off hides with everything it carries.
 TEST(SceneDrawer, FiguresFollowTheirPartsAfterTheyWereFound) {
     Drawn d;
-    d.rt->Prefs().SetInt("HighestLevel0", 1);
+    d.rt->prefs().SetInt("HighestLevel0", 1);
     d.rt->LoadScene("Level1Skeletons");
     d.rt->FlushSceneLoad();
     d.rt->Step(1.f / 60.f);
@@ -173,7 +173,7 @@ TEST(SceneDrawer, FiguresFollowTheirPartsAfterTheyWereFound) {
 // The video placeholder speaks to the player: no placement id of the ad service on the screen.
 TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
     Drawn d;
-    auto& ads = dynamic_cast<engine::LocalAdService&>(d.rt->Ads());
+    auto& ads = dynamic_cast<engine::LocalAdService&>(d.rt->ads());
     ads.Initialize("1", true);
     ads.ForceReady("rewardedVideo", true);
     ads.Show("rewardedVideo");

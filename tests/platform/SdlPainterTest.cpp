@@ -77,7 +77,7 @@ TEST(SdlPainter, CachedPicturesLookAsTheShapesDrawnOneByOne) {
           std::pair{"Level9Wolves", true}, std::pair{"Level9Wolves", false}}) {
         SCOPED_TRACE(std::string(scene) + (straight ? " into the surface" : " as textures"));
         auto rt = testing_support::MakeRuntime(testing_support::GameContent());
-        for (int kind = 0; kind < 4; ++kind) rt->Prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
+        for (int kind = 0; kind < 4; ++kind) rt->prefs().SetInt("HighestLevel" + std::to_string(kind), 1);
         rt->LoadScene(scene);
         rt->FlushSceneLoad();
         for (int i = 0; i < 40; ++i) rt->Step(1.f / 60.f);

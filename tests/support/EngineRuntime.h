@@ -27,7 +27,7 @@ inline std::unique_ptr<engine::Runtime> MakeRuntime(std::shared_ptr<const engine
     engine::Services services;
     services.store = std::make_unique<engine::MemorySaveStore>();
     auto rt = std::make_unique<engine::Runtime>(std::move(content), std::move(services), seed);
-    rt->Log().SetEcho(false);
+    rt->log().SetEcho(false);
     return rt;
 }
 

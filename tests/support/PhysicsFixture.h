@@ -42,7 +42,7 @@ protected:
         auto types = EngineTypes();
         types->Register<TriggerLog>();
         rt = std::make_unique<engine::Runtime>(std::make_shared<engine::Content>(types));
-        rt->Log().SetEcho(false);
+        rt->log().SetEcho(false);
     }
 
     engine::GameObject& Make(const std::string& name, engine::Vec3 position,

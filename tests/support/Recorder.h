@@ -42,7 +42,7 @@ public:
         Note("Tick end");
     }
 
-    void Note(const std::string& what) { runtime().Log().Write(label + ":" + what); }
+    void Note(const std::string& what) { runtime().log().Write(label + ":" + what); }
 
     std::string label;
     engine::ObjectRef partner;

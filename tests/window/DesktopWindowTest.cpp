@@ -44,10 +44,10 @@ public:
         services.ads = std::make_unique<engine::LocalAdService>();
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
         runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
-        runtime->Prefs().SetInt("HighestLevel0", 1);
+        runtime->prefs().SetInt("HighestLevel0", 1);
         game = std::make_unique<DesktopGame>(*runtime, desktop);
         if (recorder) {
-            recorder->Begin(options.seed, runtime->Prefs().All());
+            recorder->Begin(options.seed, runtime->prefs().All());
             game->stream().Record(recorder);
         }
         game->stream().LoadScene(scene);
@@ -125,7 +125,7 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     w.Click("authorized");
     w.Click("hasRead");
     w.Click("dseCheck");
-    EXPECT_EQ(w.runtime->Prefs().GetInt("ShowFirstPolicy"), 1);
+    EXPECT_EQ(w.runtime->prefs().GetInt("ShowFirstPolicy"), 1);
     EXPECT_EQ(w.runtime->Find("firstDSE"), nullptr);
 
     // Typing reaches the field intact as it is typed, non-Latin letters too; backspace takes a
@@ -140,8 +140,8 @@ TEST_F(DesktopWindow, ConsentRegistrationAndTheFirstStageByMouseKeyboardAndText)
     EXPECT_EQ(field->text, "rowan");
     w.Click("ConfirmName");
     w.Frames(3);
-    EXPECT_EQ(w.runtime->Prefs().GetInt("UsernameIsSet"), 1);
-    EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
+    EXPECT_EQ(w.runtime->prefs().GetInt("UsernameIsSet"), 1);
+    EXPECT_EQ(w.runtime->prefs().GetString("USRNM"), "rowan");
     ASSERT_EQ(w.runtime->sceneName(), "Tutorial");
 
     // The first stage, with the keyboard: run right, then swing until both skeletons are down.
@@ -257,7 +257,7 @@ TEST_F(DesktopWindow, FullScreenAndBackScalesTheCanvasToTheWindowAgain) {
 // error's colour until the name is edited.
 TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
     Window w(server->baseUrl());
-    w.runtime->Prefs().SetInt("ShowFirstPolicy", 1);
+    w.runtime->prefs().SetInt("ShowFirstPolicy", 1);
     std::string error;
     ASSERT_TRUE(w.game->Open(error)) << error;
     w.Frames(3);
@@ -268,7 +268,7 @@ TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
     engine::GameObject* label = w.runtime->Find("ErrorLabel");
     ASSERT_NE(label, nullptr) << "no message for a name of blanks";
     EXPECT_EQ(label->GetComponent<engine::Text>()->text, "Please enter a username!");
-    EXPECT_EQ(w.runtime->Prefs().GetInt("UsernameIsSet"), 0);
+    EXPECT_EQ(w.runtime->prefs().GetInt("UsernameIsSet"), 0);
 
     // The message is drawn in a red, not in the panel's white.
     const std::string shot = w.dir.File("error.png");
@@ -292,7 +292,7 @@ TEST_F(DesktopWindow, EnterSubmitsTheNameAndARefusalKeepsTheFieldTyping) {
     w.Key(SDLK_RETURN, true);
     w.Key(SDLK_RETURN, false);
     w.Frames(2);
-    EXPECT_EQ(w.runtime->Prefs().GetString("USRNM"), "rowan");
+    EXPECT_EQ(w.runtime->prefs().GetString("USRNM"), "rowan");
     EXPECT_EQ(w.runtime->sceneName(), "Tutorial");
 }
 

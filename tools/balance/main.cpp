@@ -64,9 +64,9 @@ struct Row {
 game::FightResult Play(const std::shared_ptr<const engine::Content>& content, const Row& row,
                        game::Skill skill, std::uint64_t seed) {
     engine::Runtime rt(content, {}, seed);
-    rt.Log().SetEcho(false);
-    game::RestoreStore(rt.Prefs(), row.store);
-    game::FirstStartKeys(rt.Prefs());
+    rt.log().SetEcho(false);
+    game::RestoreStore(rt.prefs(), row.store);
+    game::FirstStartKeys(rt.prefs());
     game::InputStream stream(rt);
     game::AutoPlayer bot(seed, skill);
     stream.LoadScene(row.scene);
@@ -253,9 +253,9 @@ int main(int argc, char** argv) {
         if (rows.back().scene == scene) return;  // a further attempt
         Row row;
         row.scene = scene;
-        row.store = rt.Prefs().All();
-        row.level = std::max(1, rt.Prefs().GetInt(game::KEY_LVL));
-        row.money = rt.Prefs().GetInt(game::KEY_MONEY);
+        row.store = rt.prefs().All();
+        row.level = std::max(1, rt.prefs().GetInt(game::KEY_LVL));
+        row.money = rt.prefs().GetInt(game::KEY_MONEY);
         rows.push_back(std::move(row));
     };
     std::ostringstream log;
@@ -269,14 +269,14 @@ int main(int argc, char** argv) {
             if (row.scene == Stage(r.stage, r.kind)) row.attempts = std::max(row.attempts, r.attempt);
     // The arcade at the state the tour ends in.
     if (arcade) {
-        const auto final = career.runtime().Prefs().All();
+        const auto final = career.runtime().prefs().All();
         for (const char* mode : {"ArcTower", "ArcEndless"})
             for (int kind = 0; kind < kinds; ++kind) {
                 Row row;
                 row.scene = mode + std::string(game::EnemyKindWord(kind));
                 row.store = final;
-                row.level = std::max(1, career.runtime().Prefs().GetInt(game::KEY_LVL));
-                row.money = career.runtime().Prefs().GetInt(game::KEY_MONEY);
+                row.level = std::max(1, career.runtime().prefs().GetInt(game::KEY_LVL));
+                row.money = career.runtime().prefs().GetInt(game::KEY_MONEY);
                 rows.push_back(std::move(row));
             }
     }

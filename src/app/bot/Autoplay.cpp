@@ -55,7 +55,7 @@ FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, dou
     engine::Runtime& rt = stream.runtime();
     FightResult result;
     const double start = rt.time().time;
-    const int money = rt.Prefs().GetInt(KEY_MONEY), xp = rt.Prefs().GetInt(KEY_XP);
+    const int money = rt.prefs().GetInt(KEY_MONEY), xp = rt.prefs().GetInt(KEY_XP);
     double wonAt = -1.0;
     while (true) {
         const double now = rt.time().time - start;
@@ -83,8 +83,8 @@ FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, dou
     if (engine::GameObject* manager = rt.Find(OBJ_GAME_MANAGER))
         if (const auto* level = manager->GetComponent<LevelManager>())
             result.kills = level->getKilledEnemies();
-    result.coins = rt.Prefs().GetInt(KEY_MONEY) - money;
-    result.xp = rt.Prefs().GetInt(KEY_XP) - xp;
+    result.coins = rt.prefs().GetInt(KEY_MONEY) - money;
+    result.xp = rt.prefs().GetInt(KEY_XP) - xp;
     return result;
 }
 
@@ -102,12 +102,12 @@ int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOp
     for (int run = 1; run <= options.runs; ++run) {
         const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(run - 1);
         engine::Runtime rt(content, {}, seed);
-        RestoreStore(rt.Prefs(), store);
-        FirstStartKeys(rt.Prefs());
+        RestoreStore(rt.prefs(), store);
+        FirstStartKeys(rt.prefs());
         ReplayRecorder recorder;
         InputStream stream(rt);
         if (!options.record.empty()) {
-            recorder.Begin(seed, rt.Prefs().All());
+            recorder.Begin(seed, rt.prefs().All());
             stream.Record(&recorder);
         }
         AutoPlayer bot(seed, options.skill);

@@ -125,7 +125,7 @@ bool Career::Run(std::ostream& out, std::string& error) {
     _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
     if (!_options.dataDir.empty()) {
         const std::string file = (fs::path(_options.dataDir) / "save.db").string();
-        auto store = engine::SqliteSaveStore::Open(file, _runtime->Log());
+        auto store = engine::SqliteSaveStore::Open(file, _runtime->log());
         if (!store) return error = "cannot open the save store " + file, false;
         _runtime->ReplaceStore(std::move(store));
         _runtime->SetSetting("dataDir", _options.dataDir);
@@ -224,8 +224,8 @@ bool Career::PlayStage(int kind, int stage, std::string& error) {
         r.stage = stage;
         r.attempt = attempt;
         r.fight = PlayFight(*_stream, *_bot, _options.frameTime, _options.timeLimit);
-        r.level = std::max(1, _runtime->Prefs().GetInt(KEY_LVL));
-        r.money = _runtime->Prefs().GetInt(KEY_MONEY);
+        r.level = std::max(1, _runtime->prefs().GetInt(KEY_LVL));
+        r.money = _runtime->prefs().GetInt(KEY_MONEY);
         _results.push_back(r);
         if (!ToMenu(error)) return false;
         if (r.fight.outcome == FightResult::Outcome::Won) return true;

@@ -187,7 +187,7 @@ struct DesktopGame::Impl {
     // A press or release of the pointer at a canvas point. While the ad placeholder plays it takes
     // every tap: its skip control ends the video as skipped.
     void Tap(bool down, bool inside, float cx, float cy) {
-        if (auto* ads = dynamic_cast<engine::LocalAdService*>(&runtime.Ads()); ads && ads->playing()) {
+        if (auto* ads = dynamic_cast<engine::LocalAdService*>(&runtime.ads()); ads && ads->playing()) {
             if (!down && inside && engine::SceneDrawer::InAdSkip(cx, cy))
                 ads->EndVideo(engine::ShowResult::Skipped);
             return;
@@ -208,10 +208,10 @@ struct DesktopGame::Impl {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     focused = false;
                     runtime.input().ReleaseAll();  // a key released while away must not stay held
-                    runtime.Audio().Pause(true);
+                    runtime.audio().Pause(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     focused = true;
-                    runtime.Audio().Pause(false);
+                    runtime.audio().Pause(false);
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Resized();
                 }
@@ -299,7 +299,7 @@ struct DesktopGame::Impl {
             if (focused) stream.Step(std::clamp(real, 0.f, MaxFrameTime));
             Draw();
             // After the frame: the first one is on screen before the sound device opens.
-            runtime.Audio().Pump();
+            runtime.audio().Pump();
             if (!vsync || !focused) {
                 const auto budget = std::chrono::duration<double>(FallbackFrameSeconds);
                 const auto spent = Clock::now() - frameStart;
@@ -344,7 +344,7 @@ InputStream& DesktopGame::stream() {
 bool DesktopGame::Present() {
     _impl->Poll();
     _impl->Draw();
-    _impl->runtime.Audio().Pump();
+    _impl->runtime.audio().Pump();
     return !_impl->quit;
 }
 
@@ -352,7 +352,7 @@ bool DesktopGame::Frame(float dt) {
     _impl->Poll();
     if (_impl->focused) _impl->stream.Step(dt);
     _impl->Draw();
-    _impl->runtime.Audio().Pump();
+    _impl->runtime.audio().Pump();
     return !_impl->quit;
 }
 

@@ -148,7 +148,7 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
     // frame time; it replays with --replay like a scripted run's.
     ReplayRecorder recorder;
     if (!cl.runner.record.empty()) {
-        recorder.Begin(cl.runner.seed, runtime->Prefs().All());
+        recorder.Begin(cl.runner.seed, runtime->prefs().All());
         game.stream().Record(&recorder);
     }
     game.stream().LoadScene(cl.scene);

@@ -370,7 +370,7 @@ engine::Runtime& ScenarioRunner::runtime() {
         _stream = std::make_unique<InputStream>(*_runtime);
         NoteStoreSecrets();
         if (!_options.record.empty()) {
-            _recorder.Begin(_options.seed, _runtime->Prefs().All());
+            _recorder.Begin(_options.seed, _runtime->prefs().All());
             _stream->Record(&_recorder);
         }
     }
@@ -531,7 +531,7 @@ void ScenarioRunner::NoteSecrets(const std::vector<std::string>& words) {
 
 void ScenarioRunner::NoteStoreSecrets() {
     const engine::Secrets secrets = CurrentSecrets();
-    for (const auto& e : _runtime->Prefs().All())
+    for (const auto& e : _runtime->prefs().All())
         if (e.type == engine::SaveStore::Type::Text && secrets.IsSecretKey(e.key))
             _secretsSeen.push_back(e.text);
 }
@@ -563,7 +563,7 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     }
     _options.seed = replay->seed;
     auto& rt = runtime();
-    RestoreStore(rt.Prefs(), replay->store);
+    RestoreStore(rt.prefs(), replay->store);
     NoteStoreSecrets();
     const int failedBefore = _failed;
     ReplayHooks hooks;
@@ -773,7 +773,7 @@ void ScenarioRunner::CmdFrameTime(const std::vector<std::string>& w) {
 
 void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
     NeedWords(w, 2, "prefs clear | prefs set TYPE KEY VALUE");
-    auto& store = runtime().Prefs();
+    auto& store = runtime().prefs();
     if (w[1] == "clear") {
         store.DeleteAll();
     } else if (w[1] == "set") {
@@ -908,12 +908,12 @@ void ScenarioRunner::CmdWaitTransfers(const std::vector<std::string>& w) {
     const float limit = w.size() > 1 ? Number(w[1]) : 10.f;
     auto& rt = runtime();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(limit);
-    while (rt.Downloads().inFlight() > 0) {
+    while (rt.downloads().inFlight() > 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             Fail("transfers still running after " + Value::Float(limit).ToString() + " seconds");
             return;
         }
-        if (rt.Downloads().running() > 0)
+        if (rt.downloads().running() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         else
             Step();
@@ -949,12 +949,12 @@ void ScenarioRunner::ExpectOpenedCount(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::CmdLogClear(const std::vector<std::string>&) {
-    runtime().Log().Clear();
+    runtime().log().Clear();
 }
 
 void ScenarioRunner::CmdDumpPrefs(const std::vector<std::string>&) {
     const engine::Secrets secrets = CurrentSecrets();
-    for (const auto& e : runtime().Prefs().All()) {
+    for (const auto& e : runtime().prefs().All()) {
         std::ostringstream line;
         line << "pref " << e.key << " = ";
         if (e.type == engine::SaveStore::Type::Int)
@@ -1000,7 +1000,7 @@ void ScenarioRunner::CmdHash(const std::vector<std::string>&) {
 
 void ScenarioRunner::ExpectPrefs(const std::vector<std::string>& w) {
     const std::string& key = w[2];
-    auto all = runtime().Prefs().All();
+    auto all = runtime().prefs().All();
     const engine::SaveStore::Entry* found = nullptr;
     for (const auto& e : all)
         if (e.key == key) found = &e;
@@ -1075,11 +1075,11 @@ void ScenarioRunner::ExpectField(const std::vector<std::string>& w) {
 }
 
 void ScenarioRunner::ExpectLog(const std::vector<std::string>& w) {
-    Check(runtime().Log().Contains(w[2]), "expected log line " + Quote(w[2]));
+    Check(runtime().log().Contains(w[2]), "expected log line " + Quote(w[2]));
 }
 
 void ScenarioRunner::ExpectNoLog(const std::vector<std::string>& w) {
-    Check(!runtime().Log().Contains(w[2]), "unexpected log line " + Quote(w[2]));
+    Check(!runtime().log().Contains(w[2]), "unexpected log line " + Quote(w[2]));
 }
 
 void ScenarioRunner::ExpectScene(const std::vector<std::string>& w) {

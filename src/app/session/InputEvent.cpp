@@ -53,7 +53,7 @@ InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
             if (!b) return InputResult::NoControl;
             done = e.kind == Kind::Click ? b->Click() : e.kind == Kind::Press ? b->Press() : b->Release();
             if (!done)
-                rt.Log().Write(std::string(KIND_WORDS[static_cast<int>(e.kind)]) + " ignored: " + e.target +
+                rt.log().Write(std::string(KIND_WORDS[static_cast<int>(e.kind)]) + " ignored: " + e.target +
                                " is not active and interactable");
             break;
         }
@@ -61,7 +61,7 @@ InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
             auto* t = o->GetComponent<engine::Toggle>();
             if (!t) return InputResult::NoControl;
             done = t->SetAsPlayer(e.text == "on");
-            if (!done) rt.Log().Write("toggle ignored: " + e.target + " is not usable");
+            if (!done) rt.log().Write("toggle ignored: " + e.target + " is not usable");
             break;
         }
         case Kind::Type:
@@ -70,7 +70,7 @@ InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
             if (!f) return InputResult::NoControl;
             done = e.kind == Kind::Type ? f->TypeAsPlayer(e.text) : f->EditAsPlayer(e.text);
             if (!done)
-                rt.Log().Write(std::string(InputKindWord(e.kind)) + " ignored: " + e.target +
+                rt.log().Write(std::string(InputKindWord(e.kind)) + " ignored: " + e.target +
                                " is not usable");
             break;
         }

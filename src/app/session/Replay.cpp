@@ -71,7 +71,7 @@ std::string HashHex(std::uint64_t hash) {
 }
 
 engine::Secrets GameSecrets(engine::Runtime& rt) {
-    return engine::Secrets(rt.Prefs(), SecretKeys());
+    return engine::Secrets(rt.prefs(), SecretKeys());
 }
 
 bool IsReplayCommand(const std::string& command) {

@@ -39,7 +39,7 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::C
     if (!services.downloadClients) services.downloadClients = [] { return engine::MakeHttpClient(); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(content), std::move(services), options.seed);
     std::unique_ptr<engine::SaveStore> store =
-        engine::SqliteSaveStore::Open(SaveFile(dataDir), runtime->Log());
+        engine::SqliteSaveStore::Open(SaveFile(dataDir), runtime->log());
     if (store && wrapStore) store = wrapStore(std::move(store));
     if (store) runtime->ReplaceStore(std::move(store));
     runtime->SetSetting("dataDir", dataDir);

@@ -96,7 +96,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* TollivarWebProbe(void* arg, const ch
     engine::Runtime& rt = *web.runtime;
     out["scene"] = rt.sceneName();
     nlohmann::json prefs = nlohmann::json::object();
-    for (const auto& e : rt.Prefs().All())
+    for (const auto& e : rt.prefs().All())
         prefs[e.key] = e.type == engine::SaveStore::Type::Int     ? nlohmann::json(e.i)
                        : e.type == engine::SaveStore::Type::Float ? nlohmann::json(e.f)
                                                                   : nlohmann::json(e.text);

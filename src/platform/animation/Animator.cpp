@@ -87,7 +87,7 @@ void Animator::Bind() {
         _controller = nullptr;
     } else if (!_controller || _resolvedName != controller) {
         _controller = runtime().content().animations().Find(controller);
-        if (!_controller) runtime().Log().Write("No animation controller " + controller);
+        if (!_controller) runtime().log().Write("No animation controller " + controller);
     }
     _resolvedName = controller;
     _layers.clear();

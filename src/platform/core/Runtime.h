@@ -56,14 +56,14 @@ public:
     // Services.
     const Content& content() const { return *_content; }
     const TypeRegistry& types() const;
-    SaveStore& Prefs() { return *_store; }
-    engine::Log& Log() { return _log; }
-    HttpClient& Http() { return *_http; }
-    AudioOutput& Audio() { return *_audio; }
-    AdService& Ads() { return *_ads; }
-    const AdService& Ads() const { return *_ads; }
-    UrlOpener& Urls() { return *_urls; }
-    BackgroundDownloader& Downloads() { return *_downloads; }
+    SaveStore& prefs() { return *_store; }
+    engine::Log& log() { return _log; }
+    HttpClient& http() { return *_http; }
+    AudioOutput& audio() { return *_audio; }
+    AdService& ads() { return *_ads; }
+    const AdService& ads() const { return *_ads; }
+    UrlOpener& urls() { return *_urls; }
+    BackgroundDownloader& downloads() { return *_downloads; }
     engine::Time& time() { return _time; }
     const engine::Time& time() const { return _time; }
     engine::Input& input() { return _input; }

@@ -57,7 +57,7 @@ std::uint64_t StateHash(Runtime& runtime, const Secrets& secrets) {
                 if (!field.secret) f.Str(secrets.Redact(field.get(*c).ToString()));
         }
     }
-    for (const auto& e : runtime.Prefs().All()) {
+    for (const auto& e : runtime.prefs().All()) {
         if (secrets.IsSecretKey(e.key)) continue;
         f.Str(e.key);
         switch (e.type) {

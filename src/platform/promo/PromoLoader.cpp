@@ -16,7 +16,7 @@ Routine PromoLoader::Load(Runtime& runtime, std::string link, Done done) {
         co_return;
     }
     std::shared_ptr<BackgroundDownloader::Job> job =
-        runtime.Downloads().Start(link, kMaxDescriptorBytes, kTimeoutMs);
+        runtime.downloads().Start(link, kMaxDescriptorBytes, kTimeoutMs);
     while (!job->done()) co_await NextFrame{};
     HttpReply reply = job->Collect();
     if (!reply.ok) {
@@ -26,15 +26,15 @@ Routine PromoLoader::Load(Runtime& runtime, std::string link, Done done) {
     PromoDescriptor descriptor;
     std::string error;
     if (!PromoDescriptor::Read(reply.body, descriptor, error)) {
-        runtime.Log().Write("Promotion stopped: " + error);
+        runtime.log().Write("Promotion stopped: " + error);
         co_return;
     }
-    PromoStore::SaveDescriptor(runtime.Prefs(), descriptor);
+    PromoStore::SaveDescriptor(runtime.prefs(), descriptor);
 
     const int pick = runtime.random().Range(0, static_cast<int>(descriptor.imageUrls.size()));
     const std::string imageUrl = descriptor.imageUrls[static_cast<std::size_t>(pick)];
     const ImageLimits caps = ImageCaps();
-    job = runtime.Downloads().Start(imageUrl, caps.maxBytes, kTimeoutMs);
+    job = runtime.downloads().Start(imageUrl, caps.maxBytes, kTimeoutMs);
     while (!job->done()) co_await NextFrame{};
     reply = job->Collect();
     if (!reply.ok) {
@@ -48,7 +48,7 @@ Routine PromoLoader::Load(Runtime& runtime, std::string link, Done done) {
         done("promotion image unusable: " + error);
         co_return;
     }
-    runtime.Prefs().SetString(PROMO_KEY_PICTURE_ID, PromoStore::LastPathSegment(imageUrl));
+    runtime.prefs().SetString(PROMO_KEY_PICTURE_ID, PromoStore::LastPathSegment(imageUrl));
     done({});
 }
 

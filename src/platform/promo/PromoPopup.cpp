@@ -21,7 +21,7 @@ PromoPopup* PromoPopup::Spawn(Runtime& runtime, const Template& popup, Closed on
     PromoPopup* self = root ? root->GetComponent<PromoPopup>() : nullptr;
     if (!self) {
         if (root) runtime.Destroy(root);
-        runtime.Log().Write("Promotion popup template " + popup.name + " has no PromoPopup");
+        runtime.log().Write("Promotion popup template " + popup.name + " has no PromoPopup");
         return nullptr;
     }
     self->_onClosed = std::move(onClosed);
@@ -49,8 +49,8 @@ void PromoPopup::OnDestroy() {
 
 void PromoPopup::ImageClicked() {
     if (!open) return;
-    SaveStore& prefs = runtime().Prefs();
-    runtime().Urls().Open(prefs.GetString(PROMO_KEY_GAME_URL));
+    SaveStore& prefs = runtime().prefs();
+    runtime().urls().Open(prefs.GetString(PROMO_KEY_GAME_URL));
     prefs.SetInt(PROMO_KEY_PROMO_CLICKED, 1);
     Finish(true);
 }
@@ -66,7 +66,7 @@ void PromoPopup::Finish(bool clicked) {
     rt.Destroy(&gameObject());
     Closed onClosed = std::move(_onClosed);
     _onClosed = nullptr;
-    if (onClosed) onClosed(clicked, rt.Prefs().GetString(PROMO_KEY_PICTURE_ID));
+    if (onClosed) onClosed(clicked, rt.prefs().GetString(PROMO_KEY_PICTURE_ID));
 }
 
 }  // namespace engine

@@ -230,7 +230,7 @@ const RgbaImage* SceneDrawer::Picture(const std::string& path) {
 }
 
 void SceneDrawer::DrawAds(const Runtime& runtime) {
-    const auto* ads = dynamic_cast<const LocalAdService*>(&runtime.Ads());
+    const auto* ads = dynamic_cast<const LocalAdService*>(&runtime.ads());
     if (!ads) return;
     const Color ink{0.95f, 0.95f, 0.97f, 1.f};
     if (ads->bannerVisible()) {

@@ -21,7 +21,7 @@ void AudioSource::Awake() {
 void AudioSource::Play() {
     if (clip.empty()) return;
     ++playCount;
-    runtime().Audio().Play(clip, gameObject().name());
+    runtime().audio().Play(clip, gameObject().name());
 }
 
 }  // namespace engine

@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors[0].ToString();
         ASSERT_TRUE(rigErrors.empty()) << rigErrors[0].ToString();
         rt = std::make_unique<engine::Runtime>(content);
-        rt->Log().SetEcho(false);
+        rt->log().SetEcho(false);
         Use("Test");
     }
 

@@ -24,7 +24,7 @@ class AnimProbe : public engine::Animator {
 public:
     static constexpr const char* TypeName = "AnimProbe";
     static void Reflect(engine::TypeBuilder<AnimProbe>& b) { b.Base<engine::Animator>(); }
-    void Advance(float) override { runtime().Log().Write("anim:Animation"); }
+    void Advance(float) override { runtime().log().Write("anim:Animation"); }
 };
 
 // Moves by random steps, so the state depends on the seed.
@@ -132,13 +132,13 @@ struct AdProbe : engine::AdListener {
     explicit AdProbe(engine::Runtime& rt) : runtime(rt) {}
     void OnAdReady(const std::string&) override {}
     void OnAdError(const std::string&) override {}
-    void OnAdStarted(const std::string& p) override { runtime.Log().Write("ads:Started " + p); }
+    void OnAdStarted(const std::string& p) override { runtime.log().Write("ads:Started " + p); }
     void OnAdFinished(const std::string&, engine::ShowResult) override {}
     engine::Runtime& runtime;
 };
 
 std::vector<std::string> Lines(engine::Runtime& rt) {
-    return rt.Log().Lines();
+    return rt.log().Lines();
 }
 
 constexpr float kDt = 1.f / 60.f;
@@ -156,12 +156,12 @@ TEST(Runtime, FrameRunsStagesInOrder) {
     gone.label = "gone";
     rec.StartRoutine(rec.Tick(0.f));  // runs its first step at once, then waits one frame
     AdProbe ads(*rt);
-    auto& service = dynamic_cast<engine::LocalAdService&>(rt->Ads());
+    auto& service = dynamic_cast<engine::LocalAdService&>(rt->ads());
     service.SetListener(&ads);
     service.Initialize("1", true);
     service.ForceReady("video", true);
     service.Show("video");  // its start is announced at the next frame boundary
-    rt->Log().Clear();
+    rt->log().Clear();
     rt->Destroy(&gone.gameObject());  // removal is deferred to the end of the frame
     rt->LoadScene("Second");          // and the load comes after it
     rt->Step(kDt);
@@ -169,7 +169,7 @@ TEST(Runtime, FrameRunsStagesInOrder) {
                                                "rec:Tick end",      "anim:Animation", "rec:LateUpdate",
                                                "gone:OnDestroy",    "rec:OnDestroy",  "beta:Awake"};
     EXPECT_EQ(Lines(*rt), expected);
-    rt->Log().Clear();
+    rt->log().Clear();
     rt->Step(kDt);
     EXPECT_EQ(Lines(*rt), std::vector<std::string>{"beta:Start"});
     service.SetListener(nullptr);
@@ -183,24 +183,24 @@ TEST(Runtime, RoutinesCountGameTimeAndEndWithTheirOwner) {
     ASSERT_TRUE(rec.StartRoutine("Tick", engine::Value::Float(1.f)));
     EXPECT_FALSE(rec.StartRoutine("NoSuchRoutine"));
     for (int i = 0; i < 59; ++i) rt->Step(kDt);
-    EXPECT_FALSE(rt->Log().Contains("r:Tick end")) << "woke before one second of game time";
+    EXPECT_FALSE(rt->log().Contains("r:Tick end")) << "woke before one second of game time";
 
     rt->time().timeScale = 0.f;  // paused: game time stands still
     for (int i = 0; i < 600; ++i) rt->Step(kDt);
-    EXPECT_FALSE(rt->Log().Contains("r:Tick end"));
+    EXPECT_FALSE(rt->log().Contains("r:Tick end"));
     rt->time().timeScale = 1.f;
     rt->Step(kDt);
-    EXPECT_TRUE(rt->Log().Contains("r:Tick end"));
+    EXPECT_TRUE(rt->log().Contains("r:Tick end"));
     EXPECT_EQ(rt->routineCount(), 0u);
 
     // A removed owner takes its waiting routine with it: it never resumes.
     rec.StartRoutine(rec.Tick(0.5f));
-    rt->Log().Clear();
+    rt->log().Clear();
     rt->Destroy(&a);
     rt->Step(kDt);
     EXPECT_EQ(rt->routineCount(), 0u);
     for (int i = 0; i < 60; ++i) rt->Step(kDt);
-    EXPECT_FALSE(rt->Log().Contains("r:Tick end"));
+    EXPECT_FALSE(rt->log().Contains("r:Tick end"));
 }
 
 TEST(Runtime, RemovalIsDeferredAndReferencesEmptyAfterwards) {
@@ -240,7 +240,7 @@ TEST(Runtime, SceneLoadKeepsSurvivorsOnly) {
     rt->LoadScene("NoSuchScene");
     rt->Step(kDt);
     EXPECT_EQ(rt->sceneName(), "Second");
-    EXPECT_TRUE(rt->Log().Contains("Scene not found: NoSuchScene"));
+    EXPECT_TRUE(rt->log().Contains("Scene not found: NoSuchScene"));
 }
 
 TEST(Runtime, TemplateCopiesReferToTheirOwnObjects) {
@@ -302,14 +302,14 @@ TEST(Runtime, InactiveObjectsWakeWhenActivated) {
     rt->LoadScene("First");
     rt->FlushSceneLoad();
     rt->Step(kDt);
-    EXPECT_FALSE(rt->Log().Contains("hidden:Awake"));
+    EXPECT_FALSE(rt->log().Contains("hidden:Awake"));
     GameObject* hidden = rt->FindAny("Hidden");
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(rt->Find("Hidden"), nullptr);
     hidden->SetActive(true);
-    EXPECT_TRUE(rt->Log().Contains("hidden:Awake"));
+    EXPECT_TRUE(rt->log().Contains("hidden:Awake"));
     rt->Step(kDt);
-    EXPECT_TRUE(rt->Log().Contains("hidden:Start"));
+    EXPECT_TRUE(rt->log().Contains("hidden:Start"));
 }
 
 TEST(Runtime, ErrorsEndTheActionAndTheGameRunsOn) {
@@ -319,7 +319,7 @@ TEST(Runtime, ErrorsEndTheActionAndTheGameRunsOn) {
     engine::Binding binding{o.ref(), "Thrower", "Act", {}};
     EXPECT_TRUE(rt->Invoke(binding));
     EXPECT_FALSE(t.after);
-    EXPECT_TRUE(rt->Log().Contains("Exception: reply unreadable"));
+    EXPECT_TRUE(rt->log().Contains("Exception: reply unreadable"));
     rt->Step(kDt);  // still running
     EXPECT_EQ(rt->time().frameCount, 1u);
 }
@@ -366,7 +366,7 @@ TEST(Runtime, AComponentAddedWhileItsObjectWakesWakesOnce) {
     // The Adder wakes in the walk over the object's components and adds one to it; the walk goes
     // on to the Recorder.
     o.SetActive(true);
-    EXPECT_TRUE(rt->Log().Contains("after:Awake"));
+    EXPECT_TRUE(rt->log().Contains("after:Awake"));
     rt->Step(kDt);
     auto* counter = o.GetComponent<HookCounter>();
     ASSERT_NE(counter, nullptr);
@@ -392,7 +392,7 @@ TEST(Runtime, ACallWithAnArgumentOfTheWrongKindIsRefused) {
     rec.count = 5;
     EXPECT_FALSE(rt->Invoke({o.ref(), "Recorder", "Add", engine::Value::Text("3")}));
     EXPECT_EQ(rec.count, 5);
-    EXPECT_TRUE(rt->Log().Contains("Wrong argument of Recorder.Add"));
+    EXPECT_TRUE(rt->log().Contains("Wrong argument of Recorder.Add"));
     EXPECT_TRUE(rt->Invoke({o.ref(), "Recorder", "Add", engine::Value::Int(3)}));
     EXPECT_EQ(rec.count, 8);
 }
@@ -402,7 +402,7 @@ TEST(Runtime, SameSeedSameRunOtherSeedOtherRun) {
     auto run = [&](std::uint64_t seed) {
         auto rt = testing_support::MakeRuntime(content, seed);
         for (int i = 0; i < 5; ++i) rt->CreateObject("W" + std::to_string(i)).AddComponent<Walker>();
-        rt->Prefs().SetInt("Money", 7);
+        rt->prefs().SetInt("Money", 7);
         for (int i = 0; i < 120; ++i) rt->Step(kDt);
         return engine::StateHash(*rt);
     };

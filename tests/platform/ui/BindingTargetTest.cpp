@@ -51,9 +51,9 @@ TEST(BindingTarget, AFoundTargetIsLookedUpByNameWhenTheBindingFires) {
     // Without the object the click does nothing, and says so.
     rt->Destroy(rt->Find("Counter"));
     rt->Step(1.f / 60);
-    rt->Log().Clear();
+    rt->log().Clear();
     go->Click();
-    EXPECT_TRUE(rt->Log().Contains("No object Counter"));
+    EXPECT_TRUE(rt->log().Contains("No object Counter"));
 }
 
 // A binding inside a template targets the copy it belongs to, in every copy, and reads as its
