@@ -96,7 +96,7 @@ std::string VersionLine() {
     return std::string("tollivar ") + TOLLIVAR_VERSION + "\n";
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions defaults) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, RunOptions defaults) {
     CommandLine cl;
     cl.runner = std::move(defaults);
     bool headless = false, check = false, printDataDir = false;

@@ -33,7 +33,7 @@ struct CommandLine {
     std::string replay;     // --replay FILE
     std::uint64_t runs = 1;
     std::uint64_t stages = 10;
-    RunnerOptions runner;
+    RunOptions runner;
     // The desktop game: window size, full screen, the first scene; an offscreen screenshot.
     int windowWidth = 1280;
     int windowHeight = 720;
@@ -45,7 +45,7 @@ struct CommandLine {
 };
 
 // args without the program name; `defaults` carries what the environment already set.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, RunnerOptions defaults);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, RunOptions defaults);
 // Every option, as --help and the README list them.
 const std::vector<std::string>& OptionNames();
 // The --help text.

@@ -111,7 +111,7 @@ int Career(std::shared_ptr<const engine::Content> content, const game::CommandLi
 int main(int argc, char** argv) {
     // A peer that closes a TLS connection must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
-    game::RunnerOptions defaults;
+    game::RunOptions defaults;
     if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) defaults.backendUrl = env;
     if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) defaults.adGameId = env;
     defaults.backendBinary = BackendBinaryBeside(argv[0]);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);
     if (cl.action == game::CommandLine::Action::Career) return Career(content, cl);
 
-    game::RunnerOptions options = cl.runner;
+    game::RunOptions options = cl.runner;
     options.stop = &gStopSignal;
     game::AddScreenshots(options, cl.windowWidth, cl.windowHeight);
     if (!cl.headless) game::ShowInWindow(options);

@@ -17,7 +17,7 @@ struct ScriptRun {
     int failed;
 };
 
-ScriptRun RunScript(const std::string& script, RunnerOptions options = {}) {
+ScriptRun RunScript(const std::string& script, RunOptions options = {}) {
     std::ostringstream out;
     ScenarioRunner runner(testing_support::GameContent(), options, out);
     runner.RunText(script);
@@ -25,7 +25,7 @@ ScriptRun RunScript(const std::string& script, RunnerOptions options = {}) {
 }
 
 TEST(AdScriptTest, TheAdServiceIsInitialisedLiveWithTheGameId) {
-    RunnerOptions options;
+    RunOptions options;
     options.adGameId = "7654321";
     const ScriptRun run = RunScript(R"(
 expect ad-initialised 7654321 live
@@ -61,7 +61,7 @@ expect opened-count 0
 // finished rewarded video in a won stage.
 TEST(AdScriptTest, APendingRewardSurvivesARestartOfTheGame) {
     tests::TempDir dir;
-    RunnerOptions options;
+    RunOptions options;
     options.dataDir = dir.path();
     const ScriptRun first = RunScript(R"(
 scene empty

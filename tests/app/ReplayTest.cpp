@@ -51,7 +51,7 @@ std::string LastHash(const std::string& output) {
     return last;
 }
 
-bool PlayBack(const fs::path& file, std::string& output, RunnerOptions options = {}) {
+bool PlayBack(const fs::path& file, std::string& output, RunOptions options = {}) {
     std::ostringstream out;
     ScenarioRunner runner(testing_support::GameContent(), options, out);
     const bool ok = runner.RunReplay(file.string());
@@ -180,7 +180,7 @@ TEST(Replay, RecordedAutoplayReplaysToTheSameHash) {
 TEST(Replay, RecordedScriptReplaysToTheSameHash) {
     TempFile file;
     std::ostringstream played;
-    RunnerOptions options;
+    RunOptions options;
     options.seed = 9;
     options.record = file.path.string();
     {
@@ -234,7 +234,7 @@ TEST(Replay, ChangesOnlyTheRunItPlays) {
     std::ofstream(picture) << "keep me";
     std::ofstream(dir.File("backend.sh")) << "#!/bin/sh\ntouch '" << started << "'\n";
     fs::permissions(dir.File("backend.sh"), fs::perms(0755));
-    RunnerOptions options;
+    RunOptions options;
     options.backendBinary = dir.File("backend.sh");
     options.screenshot = [](engine::Runtime&, const std::string& f, std::string&) {
         std::ofstream(f) << "overwritten";
@@ -284,7 +284,7 @@ TEST(Replay, SecretsEnterAReplayAsStandIns) {
     TempFile file;
     tests::TempDir data;
     {
-        RunnerOptions options;
+        RunOptions options;
         options.dataDir = data.path();
         std::ostringstream out;
         ScenarioRunner runner(testing_support::GameContent(), options, out);
@@ -294,7 +294,7 @@ TEST(Replay, SecretsEnterAReplayAsStandIns) {
     }
     std::ostringstream played;
     {
-        RunnerOptions options;
+        RunOptions options;
         options.dataDir = data.path();
         options.record = file.path.string();
         ScenarioRunner runner(testing_support::GameContent(), options, played);

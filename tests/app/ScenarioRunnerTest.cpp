@@ -22,7 +22,7 @@ namespace {
 
 std::string RunScript(const std::string& script, std::uint64_t seed = 1) {
     std::ostringstream out;
-    RunnerOptions options;
+    RunOptions options;
     options.seed = seed;
     ScenarioRunner runner(testing_support::GameContent(), options, out);
     runner.RunText(script);
@@ -67,8 +67,8 @@ click ConfirmName
 expect prefs UsernameIsSet 1
 )";
 
-RunnerOptions WithBackend() {
-    RunnerOptions options;
+RunOptions WithBackend() {
+    RunOptions options;
     options.backendBinary = TOLLIVAR_BACKEND_BIN;
     return options;
 }
@@ -303,7 +303,7 @@ TEST(ScenarioRunner, TheDemoEndsInTheSameHashOnEveryRun) {
 TEST(ScenarioRunner, SecondCopyOnTheSameDataFolderIsRefusedAtOnce) {
     tests::TempDir dir;
     const std::string data = dir.File("saves/run");
-    RunnerOptions options;
+    RunOptions options;
     options.dataDir = data;
     std::ostringstream firstOut, secondOut;
     ScenarioRunner first(testing_support::GameContent(), options, firstOut);
@@ -327,7 +327,7 @@ TEST(ScenarioRunner, SecondCopyOnTheSameDataFolderIsRefusedAtOnce) {
 
 TEST(ScenarioRunner, FreshTemporaryFolderIsLockedToo) {
     std::ostringstream out;
-    ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
+    ScenarioRunner runner(testing_support::GameContent(), RunOptions{}, out);
     const std::string data = runner.runtime().Setting("dataDir");
     ASSERT_FALSE(data.empty());
     std::string reason;

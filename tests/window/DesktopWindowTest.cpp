@@ -38,7 +38,7 @@ class Window {
 public:
     explicit Window(const std::string& backendUrl, const std::string& scene = "MainMenu",
                     ReplayRecorder* recorder = nullptr, DesktopOptions desktop = {}) {
-        RunnerOptions options;
+        RunOptions options;
         options.backendUrl = backendUrl;
         engine::Services services;
         services.ads = std::make_unique<engine::LocalAdService>();
@@ -219,7 +219,7 @@ TEST_F(DesktopWindow, AWindowRunReplaysHeadlessToTheSameHash) {
     ASSERT_TRUE(recorder.Finish(hash, file, error)) << error;
 
     std::ostringstream out;
-    ScenarioRunner runner(testing_support::GameContent(), RunnerOptions{}, out);
+    ScenarioRunner runner(testing_support::GameContent(), RunOptions{}, out);
     EXPECT_TRUE(runner.RunReplay(file)) << out.str();
     EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
 }

@@ -56,7 +56,7 @@ bool HasDisplay() {
 
 }  // namespace
 
-void ShowInWindow(RunnerOptions& options) {
+void ShowInWindow(RunOptions& options) {
     // The window opens with the run's first frame, on the runner's runtime; a run without a
     // display goes on unseen rather than failing its checks.
     if (!HasDisplay()) {
@@ -85,7 +85,7 @@ void ShowInWindow(RunnerOptions& options) {
     };
 }
 
-void AddScreenshots(RunnerOptions& options, int width, int height) {
+void AddScreenshots(RunOptions& options, int width, int height) {
     DesktopOptions desktop;
     desktop.width = width;
     desktop.height = height;

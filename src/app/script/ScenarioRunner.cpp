@@ -328,7 +328,7 @@ const ScenarioRunner::Command* ScenarioRunner::Lookup(const std::vector<std::str
     return nullptr;
 }
 
-ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options,
+ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, RunOptions options,
                                std::ostream& out)
     : _content(std::move(content)), _options(std::move(options)), _out(out) {
     _dataDir = _options.dataDir;

@@ -11,6 +11,7 @@
 #include "app/session/InputStream.h"
 #include "app/session/LocalBackend.h"
 #include "app/session/Replay.h"
+#include "app/session/RunOptions.h"
 #include "app/text/ScriptWords.h"
 
 namespace engine {
@@ -27,27 +28,12 @@ class RecordingUrlOpener;
 
 namespace game {
 
-struct RunnerOptions {
-    std::string backendBinary;  // tollivar-backend, for "backend local"
-    std::string backendUrl;     // initial backend base URL
-    std::string adGameId;       // ad service game identifier
-    std::string dataDir;        // empty: a fresh temp folder, removed when the runner ends
-    std::uint64_t seed = 1;
-    // Raised by a signal handler: the run stops before the next frame or command and cleans up.
-    const volatile std::sig_atomic_t* stop = nullptr;
-    // A front end showing the run: called after every frame (the desktop window draws it).
-    std::function<void(engine::Runtime&)> afterFrame;
-    // Renders the current frame to a PNG file for `screenshot FILE`; false with a reason.
-    std::function<bool(engine::Runtime&, const std::string&, std::string&)> screenshot;
-    std::string record;  // write a replay of the run here
-};
-
 // The headless scenario runner: one command per line (see README), checks counted, one line per
 // failed check, and a closing "N passed, N failed". A script is read whole before it runs: a line
 // the runner does not understand is refused with its file and line, and nothing runs.
 class ScenarioRunner {
 public:
-    ScenarioRunner(std::shared_ptr<const engine::Content> content, RunnerOptions options, std::ostream& out);
+    ScenarioRunner(std::shared_ptr<const engine::Content> content, RunOptions options, std::ostream& out);
     ~ScenarioRunner();
     ScenarioRunner(const ScenarioRunner&) = delete;
     ScenarioRunner& operator=(const ScenarioRunner&) = delete;
@@ -152,7 +138,7 @@ private:
                     std::string& error);
 
     std::shared_ptr<const engine::Content> _content;
-    RunnerOptions _options;
+    RunOptions _options;
     std::ostream& _out;
     std::unique_ptr<engine::Runtime> _runtime;
     std::unique_ptr<InputStream> _stream;

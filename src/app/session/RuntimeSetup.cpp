@@ -33,7 +33,7 @@ int ClaimWindowRun(const std::string& dataDir, const engine::Content& content, c
 }
 
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
-                                                 engine::Services services, const RunnerOptions& options,
+                                                 engine::Services services, const RunOptions& options,
                                                  const std::string& dataDir, const StoreWrapper& wrapStore) {
     if (!services.http) services.http = engine::MakeHttpClient();
     if (!services.downloadClients) services.downloadClients = [] { return engine::MakeHttpClient(); };

@@ -22,7 +22,7 @@ namespace game {
 // when given, puts a store of its own around the file's (the browser build keeps it in IndexedDB).
 using StoreWrapper = std::function<std::unique_ptr<engine::SaveStore>(std::unique_ptr<engine::SaveStore>)>;
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
-                                                 engine::Services services, const RunnerOptions& options,
+                                                 engine::Services services, const RunOptions& options,
                                                  const std::string& dataDir,
                                                  const StoreWrapper& wrapStore = {});
 
