@@ -506,6 +506,44 @@ TEST(Screenshot, TheShopsCardShowsThePictureCoinChangeAndRefusal) {
     EXPECT_GT(inked("ShopMessage"), 20) << "no word of the refusal";
 }
 
+// A veteran's numbers are long: each stays inside its own box in the shop's top bar, drawn smaller
+// where it must be, instead of running over the caption or the coin beside it.
+TEST(Screenshot, LongNumbersInTheShopsBarStayInsideTheirBoxes) {
+    auto rt = testing_support::MakeRuntime(testing_support::GameContent());
+    rt->prefs().SetInt("ShowFirstPolicy", 1);
+    rt->prefs().SetInt("UsernameIsSet", 2);
+    rt->prefs().SetInt("Lvl", 30);
+    rt->prefs().SetInt("Money", 9999999);
+    rt->LoadScene("MainMenu");
+    rt->FlushSceneLoad();
+    rt->Step(1.f / 60.f);
+    rt->Find("ShopButton")->GetComponent<engine::Button>()->Click();
+    rt->Step(1.f / 60.f);
+    ASSERT_GE(rt->Find("XPText")->GetComponent<engine::Text>()->text.size(), 8u);
+    const Shot shot = Render(*rt);
+    auto rect = [&](const char* name) {
+        return rt->Find(name)->GetComponent<engine::RectTransform>()->screenRect();
+    };
+    // Letter pixels: near white, which nothing else in the bar is.
+    auto letters = [&](float x0, float x1, float y0, float y1) {
+        int n = 0;
+        for (float y = y0; y < y1; y += 1.f)
+            for (float x = x0; x < x1; x += 1.f) {
+                const auto p = shot.At(x, y);
+                n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
+    const engine::UiRect caption = rect("XPCaption"), xp = rect("XPText"), coin = rect("CoinIcon"),
+                         money = rect("MONEYText");
+    EXPECT_GT(letters(xp.xMin, xp.xMax, xp.yMin, xp.yMax), 40) << "the XP still to go is not drawn";
+    EXPECT_GT(letters(money.xMin, money.xMax, money.yMin, money.yMax), 40) << "the money is not drawn";
+    EXPECT_EQ(letters(caption.xMax, xp.xMin, xp.yMin, xp.yMax), 0) << "the XP runs into its caption";
+    EXPECT_EQ(letters(xp.xMax, coin.xMin, xp.yMin, xp.yMax), 0) << "the XP runs into the coin";
+    EXPECT_EQ(letters(coin.xMax, money.xMin, money.yMin, money.yMax), 0) << "the money runs into the coin";
+    EXPECT_EQ(letters(money.xMax, money.xMax + 8.f, money.yMin, money.yMax), 0) << "the money leaves the bar";
+}
+
 // The promotion popup draws its stored picture in its image control, above the whole scene, which
 // shows darkened around it.
 TEST(Screenshot, ThePromotionPopupShowsItsPictureAboveEverything) {

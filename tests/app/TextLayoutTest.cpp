@@ -87,6 +87,20 @@ public:
     }
     bool ok() const { return _painter != nullptr; }
 
+    // Whether a word of the text is wider than the rect at its font size: the painter then draws
+    // the text smaller than asked, a fallback for values, not a layout to ship.
+    bool Squeezed(const std::string& text, const UiRect& r, float size) {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start && _painter->TextWidth(text.substr(start, end - start), size) > r.width() + 0.5f)
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
     // The drawer's call for a text in rect r (canvas y down, centred); nothing when no pixel lit.
     std::optional<Box> Ink(const std::string& text, const UiRect& r, float size) {
         const auto key = std::make_tuple(text, r.xMin, r.yMin, r.xMax, r.yMax, size);
@@ -189,6 +203,8 @@ std::vector<std::string> Faults(const engine::Runtime& rt, InkMeter& meter) {
         if (hidden) continue;
         const std::string what = "\"" + text->text + "\" (" + PathOf(o) + ")";
         if (!ink->Inside(rect, 1.f)) faults.push_back(what + " leaves its rect " + Describe(rect));
+        if (meter.Squeezed(text->text, rect, text->fontSize))
+            faults.push_back(what + " is drawn smaller to fit its rect " + Describe(rect));
         if (!scrolled && !ink->Inside(panelRect, 1.f))
             faults.push_back(what + " leaves its panel " + (panel ? PathOf(*panel) : "the canvas"));
         for (const GameObject* cover : covers) faults.push_back(what + " is covered by " + PathOf(*cover));
@@ -276,7 +292,7 @@ TEST_F(TextLayout, FindsACutCaptionATextOffItsPanelAndACoveredLabel) {
         return std::any_of(found.begin(), found.end(),
                            [&](const std::string& f) { return f.find(part) != std::string::npos; });
     };
-    EXPECT_TRUE(has("\"Lightning\" (Canvas/Panel/Cut) leaves its rect"));
+    EXPECT_TRUE(has("\"Lightning\" (Canvas/Panel/Cut) is drawn smaller to fit its rect"));
     EXPECT_TRUE(has("\"Beyond\" (Canvas/Panel/Off) leaves its panel Canvas/Panel"));
     EXPECT_TRUE(has("\"Under a lock\" (Canvas/Panel/Covered) is covered by Canvas/Panel/Lock"));
     EXPECT_FALSE(has("Fine"));

@@ -14,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t MaxCachedLines = 512;
+// The smallest glyphs drawn, however small the box or the scale.
+constexpr int MinPixelSize = 6;
 
 SDL_Color ToSdl(const Color& color) {
     const ColorBytes c = ToBytes(color);
@@ -193,6 +195,20 @@ const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int
     return _wrapped.emplace(key, std::move(lines)).first->second;
 }
 
+// A word wider than its box (a big number, a long name) is drawn smaller rather than over what
+// stands beside it; glyph widths do not scale exactly, so a few steps may be needed.
+int SdlPainter::FittedSize(const std::string& text, int pixelSize, int maxWidth) {
+    for (int step = 0; step < 4 && pixelSize > MinPixelSize; ++step) {
+        int widest = 0;
+        for (const std::string& line : Wrapped(text, pixelSize, maxWidth))
+            widest = std::max(widest, LineWidth(line, pixelSize));
+        if (widest <= maxWidth || widest == 0) break;
+        const int scaled = static_cast<int>(static_cast<long long>(pixelSize) * maxWidth / widest);
+        pixelSize = std::max(MinPixelSize, std::min(pixelSize - 1, scaled));
+    }
+    return pixelSize;
+}
+
 void SdlPainter::Clear(const Color& color) {
     Flush();
     const SDL_Color c = ToSdl(color);
@@ -343,9 +359,11 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     Flush();
     const float s = _viewport.scale;
     // Glyphs are rasterised at the window's pixel size, so text stays sharp when scaled up.
-    const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
+    const int maxWidth = static_cast<int>(w * s);
+    const int pixelSize =
+        FittedSize(text, std::max(MinPixelSize, static_cast<int>(std::lround(size * s))), maxWidth);
     TTF_Font* font = FontAt(pixelSize).font;
-    const std::vector<std::string>& lines = Wrapped(text, pixelSize, static_cast<int>(w * s));
+    const std::vector<std::string>& lines = Wrapped(text, pixelSize, maxWidth);
     const float lineHeight = static_cast<float>(TTF_FontLineSkip(font));
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float top = _viewport.y + y * s + (h * s - blockHeight) / 2.f;
@@ -481,7 +499,7 @@ int SdlPainter::LineWidth(const std::string& line, int pixelSize) {
 
 float SdlPainter::TextWidth(const std::string& text, float size) {
     const float s = _viewport.scale > 0.f ? _viewport.scale : 1.f;
-    const int pixelSize = std::max(6, static_cast<int>(std::lround(size * s)));
+    const int pixelSize = std::max(MinPixelSize, static_cast<int>(std::lround(size * s)));
     return static_cast<float>(LineWidth(text, pixelSize)) / s;
 }
 

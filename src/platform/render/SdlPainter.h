@@ -74,6 +74,7 @@ private:
     const Line& Render(const std::string& line, int pixelSize);
     // A text broken into the lines it takes in a box of that width; measured once, then cached.
     const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
+    int FittedSize(const std::string& text, int pixelSize, int maxWidth);
     // Pixels of one line across, each letter in the first font that has it.
     int LineWidth(const std::string& line, int pixelSize);
     struct Picture;
