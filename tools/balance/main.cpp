@@ -6,13 +6,16 @@
 //   tollivar-balance [--content DIR] [--runs N] [--out DIR] [--backend-bin FILE] [--jobs N]
 //                    [--kinds N] [--stages N] [--no-arcade]
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -26,6 +29,7 @@
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
 #include "level/LevelNames.h"
+#include "platform/base/Files.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "state/Constants.h"
@@ -184,9 +188,32 @@ std::string Targets(const std::vector<Row>& rows, int& met, int& total) {
     return out.str();
 }
 
+// gnuplot is run without a shell, so the --out folder's name cannot become a command; inside the
+// gnuplot script a path is a single-quoted string, where a quote is written twice.
+std::string GnuplotString(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
 int Plot(const std::string& script) {
-    const std::string command = "gnuplot -e \"" + script + "\"";
-    return std::system(command.c_str());
+    std::string e = "-e";
+    std::string name = "gnuplot";
+    std::string body = script;
+    char* args[] = {name.data(), e.data(), body.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "gnuplot", nullptr, nullptr, args, environ) != 0) return 1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Each report file appears whole or not at all; a failure is said, not skipped.
+bool Write(const fs::path& file, const std::string& bytes) {
+    std::string error;
+    if (engine::WriteOutputFile(file.string(), bytes, error)) return true;
+    std::cerr << "tollivar-balance: " << error << "\n";
+    return false;
 }
 
 }  // namespace
@@ -288,7 +315,7 @@ int main(int argc, char** argv) {
     if (!career.finished()) std::cout << log.str();
     fs::create_directories(outDir);
     {
-        std::ofstream md(fs::path(outDir) / "balance.md");
+        std::ostringstream md;
         md << "# Balance report\n\nWritten by `tollivar-balance --runs " << runs
            << "` (the `balance` target). The path is a casual player's career: the `casual` bot plays the\n"
               "tutorial and the world tour of every kind in order from a fresh store, through the menu, "
@@ -306,39 +333,42 @@ int main(int argc, char** argv) {
            << "![win rate per stage and skill](balance.png)\n\n![player level and coins over the "
               "career](career.png)\n";
         if (!career.finished()) md << "\nThe career did not get through:\n\n```\n" << log.str() << "```\n";
+        if (!Write(fs::path(outDir) / "balance.md", md.str())) return 1;
     }
     const fs::path dat = fs::path(outDir) / "balance.dat", careerDat = fs::path(outDir) / "career.dat";
     {
-        std::ofstream out(dat);
+        std::ostringstream out;
         out << "# index scene novice% casual% expert% level coins\n";
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (!rows[i].endless())
                 out << i << " " << rows[i].scene << " " << rows[i].rate(NOVICE) << " " << rows[i].rate(CASUAL)
                     << " " << rows[i].rate(EXPERT) << " " << rows[i].level << " " << rows[i].money << "\n";
+        if (!Write(dat, out.str())) return 1;
     }
     {
-        std::ofstream out(careerDat);
+        std::ostringstream out;
         out << "# fight stage attempt won level coins\n";
         int i = 0;
         for (const game::StageResult& r : career.results())
             out << ++i << " " << Stage(r.stage, r.kind) << " " << r.attempt << " "
                 << (r.fight.outcome == game::FightResult::Outcome::Won) << " " << r.level << " " << r.money
                 << "\n";
+        if (!Write(careerDat, out.str())) return 1;
     }
     const std::string png = (fs::path(outDir) / "balance.png").string(),
                       careerPng = (fs::path(outDir) / "career.png").string();
     const int plotted =
-        Plot("set terminal png size 1400,600; set output '" + png +
-             "'; set ylabel 'bot wins (%)'; set yrange [0:105]; set xtics rotate by 90 right font ',8';"
-             " set key bottom left; set grid ytics; plot '" +
-             dat.string() +
-             "' using 1:4:xtic(2) with linespoints lw 2 title 'casual', '' using 1:3 with linespoints title "
+        Plot("set terminal png size 1400,600; set output " + GnuplotString(png) +
+             "; set ylabel 'bot wins (%)'; set yrange [0:105]; set xtics rotate by 90 right font ',8';"
+             " set key bottom left; set grid ytics; plot " +
+             GnuplotString(dat.string()) +
+             " using 1:4:xtic(2) with linespoints lw 2 title 'casual', '' using 1:3 with linespoints title "
              "'novice', '' using 1:5 with linespoints title 'expert'") |
-        Plot("set terminal png size 1400,600; set output '" + careerPng +
-             "'; set xlabel 'fight of the casual career'; set ylabel 'player level'; set y2label 'coins';"
-             " set y2tics; set ytics nomirror; set key top left; plot '" +
-             careerDat.string() +
-             "' using 1:5 with steps lw 2 title 'player level', '' using 1:6 axes x1y2 with lines title "
+        Plot("set terminal png size 1400,600; set output " + GnuplotString(careerPng) +
+             "; set xlabel 'fight of the casual career'; set ylabel 'player level'; set y2label 'coins';"
+             " set y2tics; set ytics nomirror; set key top left; plot " +
+             GnuplotString(careerDat.string()) +
+             " using 1:5 with steps lw 2 title 'player level', '' using 1:6 axes x1y2 with lines title "
              "'coins'");
     if (plotted != 0) std::cerr << "no plot: gnuplot is not installed (scripts/setup installs it)\n";
     return 0;
