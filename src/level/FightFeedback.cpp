@@ -93,16 +93,16 @@ void FightFeedback::WatchDrops(int earnedMoney, int earnedXP) {
     const bool xp = _earnedXP >= 0 && earnedXP > _earnedXP;
     _earnedMoney = earnedMoney;
     _earnedXP = earnedXP;
-    std::unordered_map<const engine::GameObject*, Drop> drops;
+    std::map<std::uint64_t, Drop> drops;
     for (const auto& owned : runtime().objects()) {
         const engine::GameObject* o = owned.get();
         if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<Item>()) continue;
         const bool coin = o->tag() == TAG_COIN;
-        if (coin || o->tag() == TAG_XP) drops[o] = {o->position(), coin};
+        if (coin || o->tag() == TAG_XP) drops[o->id()] = {o->position(), coin};
     }
     if (coins || xp)
-        for (const auto& [object, drop] : _drops) {
-            if (drops.contains(object) || !(drop.coin ? coins : xp)) continue;
+        for (const auto& [id, drop] : _drops) {
+            if (drops.contains(id) || !(drop.coin ? coins : xp)) continue;
             const engine::Template* flyer = drop.coin ? coinFlyer : xpFlyer;
             engine::GameObject* target = (drop.coin ? coinTarget : xpTarget).get();
             const auto* to = target ? target->GetComponent<engine::RectTransform>() : nullptr;
@@ -132,13 +132,13 @@ void FightFeedback::Fly(float dt) {
 }
 
 void FightFeedback::Watch(engine::GameObject& figure, bool isPlayer,
-                          std::unordered_map<const engine::GameObject*, Watched>& seen) {
+                          std::unordered_map<std::uint64_t, Watched>& seen) {
     const auto& c = *figure.GetComponent<Character>();
     const auto* control = figure.GetComponent<CharacterControl>();
     const float y = figure.position().y;
-    const auto before = _seen.find(&figure);
+    const auto before = _seen.find(figure.id());
     const bool first = before == _seen.end();
-    Watched& w = seen[&figure];
+    Watched& w = seen[figure.id()];
     if (!first) w = before->second;
     if (!first) {
         const bool levelUp = c.lvl > w.lvl;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,8 +73,7 @@ private:
         engine::GameObject* object;
         float age;
     };
-    void Watch(engine::GameObject& figure, bool isPlayer,
-               std::unordered_map<const engine::GameObject*, Watched>& seen);
+    void Watch(engine::GameObject& figure, bool isPlayer, std::unordered_map<std::uint64_t, Watched>& seen);
     void Float(const engine::GameObject& figure, const std::string& text, const engine::Color& color);
     void Sound(engine::ObjectRef& source);
     void Animate(float dt);
@@ -83,11 +84,12 @@ private:
     bool ToCanvas(const engine::Vec3& at, float& x, float& y);
     engine::Camera* ActiveCamera();
 
-    std::unordered_map<const engine::GameObject*, Watched> _seen;
-    std::unordered_map<const engine::GameObject*, Watched> _next;  // this frame's, then swapped
+    // Keyed by object id, not address: a new object may reuse a gone one's memory.
+    std::unordered_map<std::uint64_t, Watched> _seen;
+    std::unordered_map<std::uint64_t, Watched> _next;  // this frame's, then swapped
     std::vector<engine::GameObject*> _figures;
     std::vector<Floating> _floating;
-    std::unordered_map<const engine::GameObject*, Drop> _drops;
+    std::map<std::uint64_t, Drop> _drops;  // by id: flyers are made in creation order
     std::vector<Flyer> _flyers;
     int _earnedMoney = -1, _earnedXP = -1;
     float _bannerLeft = 0.f;
