@@ -15,7 +15,7 @@ Rules:
     not include each other; desktop and bot take input through the input stream and ads through
     the runtime (APP_FORBIDDEN).
   * Neither the engine nor a game folder includes src/app; the engine's tests (tests/platform/)
-    include neither the game nor src/app.
+    include neither the game nor src/app, not even through a test helper.
   * EXCEPTIONS names the includes that run against these rules on purpose; one that no longer
     matches an include is reported as stale, so the list shrinks with the code.
 A platform, game or app folder missing from its table is an error too, so every new folder gets its
@@ -218,6 +218,37 @@ def check_include(source, target, game_folders):
     return check_game_include(source, target, game_folders)
 
 
+def includes_of(repo, rel):
+    """The repo-relative files rel includes, those outside the repo left out."""
+    path = os.path.join(repo, rel)
+    out = []
+    if not os.path.isfile(path):
+        return out
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = INCLUDE.match(line)
+            target = resolve(repo, path, m.group(1)) if m else None
+            if target:
+                out.append(target)
+    return out
+
+
+def game_reached(repo, rel, game_folders, seen):
+    """The game folder (or app) a test helper reaches through its includes, or None."""
+    if rel in seen:
+        return None
+    seen.add(rel)
+    for target in includes_of(repo, rel):
+        parts = target.split("/")
+        if parts[0] == "src" and len(parts) > 2 and (parts[1] == "app" or parts[1] in game_folders):
+            return "src/" + parts[1]
+        if parts[0] == "tests":
+            reached = game_reached(repo, target, game_folders, seen)
+            if reached:
+                return reached
+    return None
+
+
 def sources(repo):
     for top in ("src", "tests", "bench"):
         root = os.path.join(repo, top)
@@ -253,6 +284,10 @@ def check(repo, exceptions=None):
                 if target is None:
                     continue
                 reason = check_include(source, target, game_folders)
+                if not reason and source.startswith("tests/platform/") and target.startswith("tests/"):
+                    reached = game_reached(repo, target, game_folders, set())
+                    if reached:
+                        reason = "the engine's tests include the game (%s) through %s" % (reached, target)
                 if reason and (source, m.group(1)) in exceptions:
                     used.add((source, m.group(1)))
                 elif reason:
@@ -284,6 +319,9 @@ def self_test():
         "src/app/web/Page.h": '#include "app/desktop/Window.h"\n',
         "src/app/main.cpp": '#include "app/web/Page.h"\n#include "app/script/Runner.h"\n',
         "tests/platform/WorldTest.cpp": '#include "platform/physics/internal/World.h"\n',
+        "tests/support/Engine.h": '#include "platform/core/Runtime.h"\n',
+        "tests/support/LevelWorld.h": '#include "support/Engine.h"\n#include "level/Level.h"\n',
+        "tests/platform/EngineTest.cpp": '#include "support/Engine.h"\n',
         "tests/level/LevelTest.cpp": '#include "app/session/Session.h"\n#include "level/Level.h"\n',
     }
     exceptions = {("src/character/Character.cpp", "level/Level.h"): "planted"}
@@ -310,6 +348,7 @@ def self_test():
         ("src/newgame/X.cpp", '#include "level/Level.h"\n', "no place"),
         ("tests/platform/Game.cpp", '#include "level/Level.h"\n', "engine's tests"),
         ("tests/platform/Front.cpp", '#include "app/session/Session.h"\n', "engine's tests"),
+        ("tests/platform/Helper.cpp", '#include "support/LevelWorld.h"\n', "through tests/support"),
     ]
 
     def build(root, files):
