@@ -10,6 +10,8 @@ namespace game {
 
 // The promotion counter: once per run, with consent and a registered name, asks the backend how
 // many promotions there are, advances the saved rotation index and starts the controller.
+// The type's name, which content and saved scenes use, reads like a test's; the file pair keeps it
+// so that it stays named after its one component.
 class LoadAndShowTest : public engine::Component {
 public:
     static constexpr const char* TypeName = "LoadAndShowTest";

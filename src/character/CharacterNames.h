@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "level/LevelNames.h"
-
 namespace game {
 
 // Object names and tags the characters rely on beyond the fighting scene's own. Scenes must use

@@ -7,6 +7,7 @@
 
 #include "character/Character.h"
 #include "character/CharacterNames.h"
+#include "level/LevelNames.h"
 #include "level/MeleeEffect.h"
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"

@@ -2,6 +2,7 @@
 
 #include "character/CharacterNames.h"
 #include "character/ControlFixture.h"
+#include "level/LevelNames.h"
 #include "platform/core/Content.h"
 
 namespace control_test {

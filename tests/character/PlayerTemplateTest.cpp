@@ -3,6 +3,7 @@
 #include "app/session/GameTypes.h"
 #include "character/Character.h"
 #include "character/CharacterNames.h"
+#include "level/LevelNames.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"

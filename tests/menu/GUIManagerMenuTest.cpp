@@ -5,6 +5,7 @@
 #include <string>
 
 #include "character/CharacterNames.h"
+#include "level/LevelNames.h"
 #include "menu/GUIManagerMenu.h"
 #include "menu/MenuNames.h"
 #include "online/connPHP.h"

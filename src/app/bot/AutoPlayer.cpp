@@ -221,17 +221,40 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
         Hold(out, {});
         return out;
     }
-    std::set<std::string> keys;
     // Where it stands and the ground it sees at once; the enemies and bars as they were a moment
     // ago, as slow as its skill reacts.
     const FightView& late = Seen(v, now);
+    DrinkPotions(v, late, now, out);
+    const std::vector<FightView::Figure> foes = ChooseFoes(v, late);
+    int walk = 0;  // -1 left, +1 right
+    bool swing = false;
+    if (!foes.empty())
+        Fight(v, late, foes, now, out, walk, swing);
+    else
+        walk = WalkToDrop(v, late);
+    // A portal would carry the player off: wait before it for what lies beyond to come.
+    if (walk != 0 && walk != _retreatDir * (_retreatUntil >= now) && PortalAhead(v, walk)) walk = 0;
 
+    std::set<std::string> keys;
+    if (walk != 0) {
+        keys.insert(walk < 0 ? KEY_LEFT : KEY_RIGHT);
+        if (GapAhead(v, walk)) keys.insert(KEY_JUMP);
+    }
+    if (swing && !v.attackKey.empty()) keys.insert(v.attackKey);
+    Hold(out, keys);
+    return out;
+}
+
+void AutoPlayer::DrinkPotions(const FightView& v, const FightView& late, double now,
+                              std::vector<InputEvent>& out) {
     // Potions first: a person drinks before the next blow lands.
     if (late.health < _traits.healthPotion && v.healthPotions > 0)
         Tap(out, OBJ_HPOTION, _lastHealthPotion, now, POTION_COOLDOWN);
     if (_traits.manaPotion && late.mana < 0.3f && v.manaPotions > 0 && !late.enemies.empty())
         Tap(out, OBJ_MPOTION, _lastManaPotion, now, POTION_COOLDOWN);
+}
 
+std::vector<FightView::Figure> AutoPlayer::ChooseFoes(const FightView& v, const FightView& late) {
     // The enemies in play, nearest first.
     std::vector<FightView::Figure> foes;
     for (const auto& e : late.enemies)
@@ -247,72 +270,77 @@ std::vector<InputEvent> AutoPlayer::Decide(const FightView& v, double now) {
     std::sort(foes.begin(), foes.end(), [&](const auto& a, const auto& b) { return cost(a) < cost(b); });
     _haveTarget = !foes.empty();
     if (_haveTarget) _targetX = foes.front().x;
-    auto within = [&](float range) {
-        int n = 0;
-        for (const auto& e : foes) n += std::fabs(e.x - v.x) < range;
-        return n;
-    };
+    return foes;
+}
 
-    int walk = 0;  // -1 left, +1 right
-    bool swing = false;
-    if (!foes.empty()) {
-        const float dx = foes.front().x - v.x;
-        const int toward = dx < 0.f ? -1 : 1;
-        const int crowd = within(CROWD_RANGE);
-        // Spells: a crowd gets fire or water, a single enemy a little ahead gets lightning.
-        if (now - _lastCast >= CAST_COOLDOWN) {
-            if (_traits.waterAt > 0 && within(WATER_RANGE) >= _traits.waterAt && late.mana >= 0.55f)
-                Tap(out, HUD_WATER, _lastCast, now, CAST_COOLDOWN);
-            else if (_traits.fireAt > 0 && within(FIRE_RANGE) >= _traits.fireAt && late.mana >= 0.25f)
-                Tap(out, HUD_FIRE, _lastCast, now, CAST_COOLDOWN);
-            else if (_traits.lightning && std::fabs(dx) > LIGHTNING_NEAR && std::fabs(dx) < LIGHTNING_FAR &&
-                     (toward > 0) == v.facingRight && late.mana >= 0.6f)
-                Tap(out, HUD_LIGHTNING, _lastCast, now, CAST_COOLDOWN);
+int AutoPlayer::Within(const FightView& v, const std::vector<FightView::Figure>& foes, float range) {
+    int n = 0;
+    for (const auto& e : foes) n += std::fabs(e.x - v.x) < range;
+    return n;
+}
+
+void AutoPlayer::Fight(const FightView& v, const FightView& late, const std::vector<FightView::Figure>& foes,
+                       double now, std::vector<InputEvent>& out, int& walk, bool& swing) {
+    const float dx = foes.front().x - v.x;
+    const int toward = dx < 0.f ? -1 : 1;
+    CastSpells(v, late, foes, now, out);
+    // Keep a distance from several: slide away (the slide runs against the facing) or walk
+    // off for a moment, so that they come one by one.
+    const int crowd = Within(v, foes, CROWD_RANGE);
+    if (_traits.backOff && (crowd >= _traits.retreatCrowd || (crowd >= 2 && late.health < 0.5f))) {
+        if ((toward > 0) == v.facingRight && now - _lastSlide >= SLIDE_COOLDOWN) {
+            Tap(out, HUD_SLIDE, _lastSlide, now, SLIDE_COOLDOWN);
+        } else if (_retreatUntil < now) {
+            _retreatUntil = now + 0.4 + 0.2 * _random.Range(0.f, 1.f);
+            _retreatDir = -toward;
         }
-        // Keep a distance from several: slide away (the slide runs against the facing) or walk
-        // off for a moment, so that they come one by one.
-        if (_traits.backOff && (crowd >= _traits.retreatCrowd || (crowd >= 2 && late.health < 0.5f))) {
-            if ((toward > 0) == v.facingRight && now - _lastSlide >= SLIDE_COOLDOWN) {
-                Tap(out, HUD_SLIDE, _lastSlide, now, SLIDE_COOLDOWN);
-            } else if (_retreatUntil < now) {
-                _retreatUntil = now + 0.4 + 0.2 * _random.Range(0.f, 1.f);
-                _retreatDir = -toward;
-            }
-        }
-        if (_retreatUntil >= now) {
-            walk = _retreatDir;
-        } else if (std::fabs(dx) > REACH) {
-            walk = toward;
-            swing = std::fabs(dx) < REACH + 1.f;
-        } else {
-            // In reach: face the enemy (a step turns the player) and swing.
-            if ((toward > 0) != v.facingRight) walk = toward;
-            swing = true;
-        }
+    }
+    if (_retreatUntil >= now) {
+        walk = _retreatDir;
+    } else if (std::fabs(dx) > REACH) {
+        walk = toward;
+        swing = std::fabs(dx) < REACH + 1.f;
     } else {
-        // The nearest drop on this side of every portal.
-        const FightView::Figure* nearest = nullptr;
-        for (const auto& d : late.drops)
-            if (!PortalBetween(v, d.x) && (!nearest || std::fabs(d.x - v.x) < std::fabs(nearest->x - v.x)))
-                nearest = &d;
-        if (nearest && std::fabs(nearest->x - v.x) > PICKUP_CLOSE) walk = nearest->x < v.x ? -1 : 1;
+        // In reach: face the enemy (a step turns the player) and swing.
+        if ((toward > 0) != v.facingRight) walk = toward;
+        swing = true;
     }
-    // A portal would carry the player off: wait before it for what lies beyond to come.
-    if (walk != 0 && walk != _retreatDir * (_retreatUntil >= now) && PortalAhead(v, walk)) walk = 0;
+}
 
-    if (walk != 0) {
-        keys.insert(walk < 0 ? KEY_LEFT : KEY_RIGHT);
-        // A gap ahead: jump when there is ground to land on further on.
-        auto groundAt = [&](float x) {
-            for (const auto& g : v.ground)
-                if (x >= g.left && x <= g.right && g.top <= v.y + 0.3f && g.top >= v.y - 0.6f) return true;
-            return false;
-        };
-        if (!groundAt(v.x + walk * 0.8f) && !v.ground.empty()) keys.insert(KEY_JUMP);
-    }
-    if (swing && !v.attackKey.empty()) keys.insert(v.attackKey);
-    Hold(out, keys);
-    return out;
+void AutoPlayer::CastSpells(const FightView& v, const FightView& late,
+                            const std::vector<FightView::Figure>& foes, double now,
+                            std::vector<InputEvent>& out) {
+    // Spells: a crowd gets fire or water, a single enemy a little ahead gets lightning.
+    if (now - _lastCast < CAST_COOLDOWN) return;
+    const float dx = foes.front().x - v.x;
+    const int toward = dx < 0.f ? -1 : 1;
+    if (_traits.waterAt > 0 && Within(v, foes, WATER_RANGE) >= _traits.waterAt && late.mana >= 0.55f)
+        Tap(out, HUD_WATER, _lastCast, now, CAST_COOLDOWN);
+    else if (_traits.fireAt > 0 && Within(v, foes, FIRE_RANGE) >= _traits.fireAt && late.mana >= 0.25f)
+        Tap(out, HUD_FIRE, _lastCast, now, CAST_COOLDOWN);
+    else if (_traits.lightning && std::fabs(dx) > LIGHTNING_NEAR && std::fabs(dx) < LIGHTNING_FAR &&
+             (toward > 0) == v.facingRight && late.mana >= 0.6f)
+        Tap(out, HUD_LIGHTNING, _lastCast, now, CAST_COOLDOWN);
+}
+
+int AutoPlayer::WalkToDrop(const FightView& v, const FightView& late) {
+    // The nearest drop on this side of every portal.
+    const FightView::Figure* nearest = nullptr;
+    for (const auto& d : late.drops)
+        if (!PortalBetween(v, d.x) && (!nearest || std::fabs(d.x - v.x) < std::fabs(nearest->x - v.x)))
+            nearest = &d;
+    if (nearest && std::fabs(nearest->x - v.x) > PICKUP_CLOSE) return nearest->x < v.x ? -1 : 1;
+    return 0;
+}
+
+bool AutoPlayer::GapAhead(const FightView& v, int walk) {
+    // A gap ahead: jump when there is ground to land on further on.
+    auto groundAt = [&](float x) {
+        for (const auto& g : v.ground)
+            if (x >= g.left && x <= g.right && g.top <= v.y + 0.3f && g.top >= v.y - 0.6f) return true;
+        return false;
+    };
+    return !groundAt(v.x + walk * 0.8f) && !v.ground.empty();
 }
 
 }  // namespace game

@@ -86,6 +86,19 @@ private:
     // What it reacts to: the enemies and bars of a view `reaction` seconds old.
     const FightView& Seen(const FightView& now, double time);
 
+    // The steps of a decision: potions; the enemies nearest first, the one it goes for first;
+    // the fight against them (spells, backing off, walking up and swinging), or else the walk to
+    // the nearest drop; a jump over a gap in the way.
+    void DrinkPotions(const FightView& v, const FightView& late, double now, std::vector<InputEvent>& out);
+    std::vector<FightView::Figure> ChooseFoes(const FightView& v, const FightView& late);
+    void Fight(const FightView& v, const FightView& late, const std::vector<FightView::Figure>& foes,
+               double now, std::vector<InputEvent>& out, int& walk, bool& swing);
+    void CastSpells(const FightView& v, const FightView& late, const std::vector<FightView::Figure>& foes,
+                    double now, std::vector<InputEvent>& out);
+    static int Within(const FightView& v, const std::vector<FightView::Figure>& foes, float range);
+    static int WalkToDrop(const FightView& v, const FightView& late);
+    static bool GapAhead(const FightView& v, int walk);
+
     Traits _traits;
     std::deque<std::pair<double, FightView>> _seen;
     engine::Random _random;

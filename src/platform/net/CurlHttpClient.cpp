@@ -89,6 +89,45 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+// One attempt's options: the URL's own scheme only, no signals, no proxy for this machine,
+// verified TLS, the body into transfer (capped unless only the status is wanted).
+void SetTransferOptions(CURL* curl, const std::string& url, const std::string& scheme, long remainingMs,
+                        const std::string& caFile, char* errorText, Transfer& transfer) {
+    curl_easy_reset(curl);  // keeps the connection cache
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, kNoProxy);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    if (!transfer.statusOnly) {
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
+    }
+}
+
+// A form post; headers keeps the list the handle points at until the transfer is over.
+void SetFormPost(CURL* curl, const std::string& form, std::unique_ptr<curl_slist, SlistFree>& headers) {
+    headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+    if (headers) curl_slist_append(headers.get(), "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+}
+
+// Why a transfer did not complete.
+std::string TransferError(const Transfer& transfer, CURLcode result, const char* errorText) {
+    if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED)
+        return "reply larger than " + std::to_string(transfer.maxBytes) + " bytes";
+    return errorText[0] ? errorText : curl_easy_strerror(result);
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(CurlHttpSettings settings)
@@ -180,30 +219,8 @@ HttpReply CurlHttpClient::Perform(const Request& request) {
         char errorText[CURL_ERROR_SIZE] = "";
         std::unique_ptr<curl_slist, SlistFree> headers;
 
-        curl_easy_reset(curl);  // keeps the connection cache
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, kNoProxy);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        if (!_settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, _settings.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        if (!transfer.statusOnly) {
-            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
-        }
-        if (post) {
-            headers.reset(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
-            if (headers) curl_slist_append(headers.get(), "Expect:");
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.form.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.form.size()));
-        }
+        SetTransferOptions(curl, url, scheme, remainingMs, _settings.caFile, errorText, transfer);
+        if (post) SetFormPost(curl, request.form, headers);
 
         CURLcode result = curl_easy_perform(curl);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -213,11 +230,7 @@ HttpReply CurlHttpClient::Perform(const Request& request) {
 
         bool complete = result == CURLE_OK || (transfer.stoppedAtBody && result == CURLE_WRITE_ERROR);
         if (!complete) {
-            if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED) {
-                reply.error = "reply larger than " + std::to_string(request.maxBytes) + " bytes";
-            } else {
-                reply.error = errorText[0] ? errorText : curl_easy_strerror(result);
-            }
+            reply.error = TransferError(transfer, result, errorText);
             return reply;
         }
 

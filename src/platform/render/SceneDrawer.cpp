@@ -81,6 +81,15 @@ struct WorldItem {
 
 // Figure poses are cached at this many steps a second of clip time.
 constexpr float PoseSteps = 30.f;
+
+// The pose's step of clip time, so figures at nearly the same moment share one picture.
+int PoseStep(const AnimationController::Clip* clip, const Animator* animator) {
+    if (!clip) return 0;
+    float t = std::max(animator->stateTime(0), 0.f);
+    t = clip->loop && clip->length > 0.f ? std::fmod(t, clip->length) : std::min(t, clip->length);
+    return static_cast<int>(t * PoseSteps);
+}
+
 // Larger pictures are not worth keeping (and a sprite scaled far up would be a huge one).
 constexpr int MaxCachedPixels = 1 << 21;
 
@@ -192,6 +201,23 @@ struct SceneDrawer::Caches {
         return k;
     }
     std::vector<WorldItem> items;
+
+    // The world's drawable objects into items, in scene order; the first enabled camera, if any.
+    const Camera* CollectWorldItems(const Runtime& runtime);
+    // The view through camera (the default one without), held where it was while the camera holds.
+    View ViewThrough(const Camera* camera);
+
+    // The figure's look, its parts and sprites found again only when what it shows changed.
+    Look& LookOf(const CharacterRig& rig, const SpriteLibrary& library);
+    void FindParts(Look& look, const CharacterRig& rig, const SpriteLibrary& library);
+    // The clip the figure's animator plays, looked up again when it changed.
+    static void FollowClip(Look& look, const Animator* animator);
+    // A part shows when it and every part above it is active.
+    void MarkVisible(const Look& look);
+    // The kept picture's key for the figure in this pose at this size.
+    void FigureKey(const Look& look, int step, bool flipX, float unit, float pixelsPerUnit, float pixelScale);
+    // Where each visible part sits and how it turns, relative to the figure's origin.
+    void PlaceParts(const Look& look, float clipTime);
 };
 
 SceneDrawer::SceneDrawer(Painter& painter) : _painter(painter), _caches(std::make_unique<Caches>()) {}
@@ -373,17 +399,15 @@ void SceneDrawer::FinishCached(PaintPoint anchor) {
                          static_cast<float>(box.h) / ps);
 }
 
-void SceneDrawer::DrawWorld(const Runtime& runtime) {
-    Caches& c = *_caches;
+const Camera* SceneDrawer::Caches::CollectWorldItems(const Runtime& runtime) {
     const Camera* camera = nullptr;
-    std::vector<WorldItem>& items = c.items;
     items.clear();
     std::size_t index = 0;
     for (const auto& owned : runtime.objects()) {
         const GameObject& o = *owned;
         ++index;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
-        const Caches::Kinds& k = c.KindsOf(o);
+        const Kinds& k = KindsOf(o);
         if (!camera && k.camera && k.camera->enabled) camera = k.camera;
         const auto* sprite = k.sprite && k.sprite->enabled ? k.sprite : nullptr;
         const auto* rig = k.rig && k.rig->enabled ? k.rig : nullptr;
@@ -393,20 +417,33 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         if (k.underUi) continue;
         items.push_back({k.sprite ? k.sprite->order : 0, index, &o, sprite, rig, burst, image});
     }
+    return camera;
+}
+
+SceneDrawer::View SceneDrawer::Caches::ViewThrough(const Camera* camera) {
     const Camera fallback;
     View view;
     view.pixelsPerUnit = camera ? camera->pixelsPerUnit : fallback.pixelsPerUnit;
     view.centre = camera ? camera->ViewCentre() : Vec3{0.f, fallback.heightOffset, 0.f};
     if (camera) view.shift = {camera->shakeX, -camera->shakeY};
     const bool hold = camera && camera->hold;
-    if (hold && !c.holding) {
-        c.held.clear();
-        for (const WorldItem& item : items) c.held[item.object] = item.object->position();
-        c.heldCentre = view.centre;
+    if (hold && !holding) {
+        held.clear();
+        for (const WorldItem& item : items) held[item.object] = item.object->position();
+        heldCentre = view.centre;
     }
-    c.holding = hold;
-    if (hold) view.centre = c.heldCentre;
+    holding = hold;
+    if (hold) view.centre = heldCentre;
+    return view;
+}
+
+void SceneDrawer::DrawWorld(const Runtime& runtime) {
+    Caches& c = *_caches;
+    const Camera* camera = c.CollectWorldItems(runtime);
+    const View view = c.ViewThrough(camera);
+    const Camera fallback;
     _painter.Clear(camera ? camera->background : fallback.background);
+    std::vector<WorldItem>& items = c.items;
     std::stable_sort(items.begin(), items.end(),
                      [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     const SpriteLibrary& library = runtime.content().sprites();
@@ -415,53 +452,166 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         Vec3 p = o.position();
         // Held: drawn where it was; a figure's or a burst's parts keep moving about it.
         View itemView = view;
-        if (hold)
+        if (c.holding)
             if (const auto at = c.held.find(&o); at != c.held.end()) {
                 itemView.centre = view.centre + (p - at->second);
                 p = at->second;
             }
         const Vec3 scale = o.lossyScale();
         if (const SpriteRenderer* sr = item.sprite) {
-            if (const Sprite* sprite = library.Find(sr->sprite)) {
-                const PaintPoint at = view.ToCanvas(p.x, p.y, sr->parallax);
-                // A turn about the vertical axis (a spinning coin) narrows the sprite.
-                const Vec3 euler = o.eulerAngles();
-                const float across = scale.x * std::cos(euler.y * DegToRad);
-                const float wide = std::max(std::abs(across), 1e-3f);
-                const float spriteScale = view.pixelsPerUnit * wide, stretch = std::abs(scale.y) / wide;
-                if (_painter.KeepsPictures() && euler.z == 0.f && euler.y == 0.f) {
-                    // Unrotated sprites (backdrop layers, scenery) are the same picture wherever
-                    // the camera puts them.
-                    std::string& key = _caches->key;
-                    key.assign(1, 'S');
-                    AppendBytes(key, sprite);
-                    AppendBytes(key, spriteScale);
-                    AppendBytes(key, stretch);
-                    AppendBytes(key, across < 0.f);
-                    AppendBytes(key, sr->color);
-                    AppendBytes(key, _painter.PixelScale());
-                    if (!DrawKeptAt(at)) {
-                        _caches->points.clear();
-                        _caches->shapes.clear();
-                        RecordSprite(*sprite, at.x, at.y, spriteScale, 0.f, across < 0.f, sr->color, stretch);
-                        FinishCached(at);
-                    }
-                } else {
-                    DrawSprite(*sprite, at.x, at.y, spriteScale, euler.z, across < 0.f, sr->color, stretch);
-                }
-            }
+            if (const Sprite* sprite = library.Find(sr->sprite))
+                DrawWorldSprite(*sprite, *sr, o, p, scale, view);
         } else if (item.rig) {
             DrawFigure(runtime, *item.rig, itemView);
         } else if (item.burst) {
             DrawBurst(*item.burst, itemView);
         } else if (const Image* image = item.image) {
-            // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
-            const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
-            const float h = WorldImageHeight * std::abs(scale.y) * view.pixelsPerUnit;
-            const PaintPoint at = view.ToCanvas(p.x, p.y, 1.f);
-            const float fill = std::clamp(image->fillAmount, 0.f, 1.f);
-            _painter.FillRect(at.x - w / 2.f, at.y - h / 2.f, w * fill, h, image->color);
+            DrawWorldBar(*image, p, scale, view);
         }
+    }
+}
+
+void SceneDrawer::DrawWorldSprite(const Sprite& sprite, const SpriteRenderer& sr, const GameObject& o, Vec3 p,
+                                  Vec3 scale, const View& view) {
+    const PaintPoint at = view.ToCanvas(p.x, p.y, sr.parallax);
+    // A turn about the vertical axis (a spinning coin) narrows the sprite.
+    const Vec3 euler = o.eulerAngles();
+    const float across = scale.x * std::cos(euler.y * DegToRad);
+    const float wide = std::max(std::abs(across), 1e-3f);
+    const float spriteScale = view.pixelsPerUnit * wide, stretch = std::abs(scale.y) / wide;
+    if (!_painter.KeepsPictures() || euler.z != 0.f || euler.y != 0.f) {
+        DrawSprite(sprite, at.x, at.y, spriteScale, euler.z, across < 0.f, sr.color, stretch);
+        return;
+    }
+    // Unrotated sprites (backdrop layers, scenery) are the same picture wherever the camera puts
+    // them.
+    std::string& key = _caches->key;
+    key.assign(1, 'S');
+    AppendBytes(key, &sprite);
+    AppendBytes(key, spriteScale);
+    AppendBytes(key, stretch);
+    AppendBytes(key, across < 0.f);
+    AppendBytes(key, sr.color);
+    AppendBytes(key, _painter.PixelScale());
+    if (DrawKeptAt(at)) return;
+    _caches->points.clear();
+    _caches->shapes.clear();
+    RecordSprite(sprite, at.x, at.y, spriteScale, 0.f, across < 0.f, sr.color, stretch);
+    FinishCached(at);
+}
+
+void SceneDrawer::DrawWorldBar(const Image& image, Vec3 p, Vec3 scale, const View& view) {
+    // A bar above a figure: an image in the world, WorldImageSize of its own units wide.
+    const float w = WorldImageWidth * std::abs(scale.x) * view.pixelsPerUnit;
+    const float h = WorldImageHeight * std::abs(scale.y) * view.pixelsPerUnit;
+    const PaintPoint at = view.ToCanvas(p.x, p.y, 1.f);
+    const float fill = std::clamp(image.fillAmount, 0.f, 1.f);
+    _painter.FillRect(at.x - w / 2.f, at.y - h / 2.f, w * fill, h, image.color);
+}
+
+SceneDrawer::Caches::Look& SceneDrawer::Caches::LookOf(const CharacterRig& rig,
+                                                       const SpriteLibrary& library) {
+    const GameObject& root = rig.gameObject();
+    Look& look = looks[&rig];
+    look.lastFrame = frame;
+    std::size_t childCount = 0;
+    bool same = look.objectId == root.id() && look.version == rig.appearanceVersion;
+    for (std::size_t n = 0; same && n < look.nodes.size(); ++n) {
+        same = look.nodes[n].ref.get() == look.nodes[n].object;
+        if (same) childCount += look.nodes[n].object->children().size();
+    }
+    // What the figure shows changed (or it is new): its parts and sprites found once.
+    if (!same || childCount != look.childCount) FindParts(look, rig, library);
+    return look;
+}
+
+void SceneDrawer::Caches::FindParts(Look& look, const CharacterRig& rig, const SpriteLibrary& library) {
+    const GameObject& root = rig.gameObject();
+    look = {};
+    look.objectId = root.id();
+    look.version = rig.appearanceVersion;
+    look.lastFrame = frame;
+    look.nodes.push_back({&root, -1, root.ref()});
+    for (std::size_t i = 0; i < look.nodes.size(); ++i) {
+        const auto& children = look.nodes[i].object->children();
+        look.childCount += children.size();
+        // Walked as a stack would: a part's whole subtree before its next sibling.
+        std::vector<Look::Node> below;
+        for (const GameObject* child : children)
+            if (!child->GetComponent<CharacterRig>())
+                below.push_back({child, static_cast<int>(i), child->ref()});
+        look.nodes.insert(look.nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, below.begin(),
+                          below.end());
+    }
+    std::string appearance;
+    AppendBytes(appearance, &library);
+    for (const std::string& slot : FigureDrawOrder) {
+        const auto& sprites = rig.SpritesOn(slot);
+        if (sprites.empty()) continue;
+        Look::Layer layer{slot.c_str(), {}, {}};
+        for (std::size_t n = 0; n < look.nodes.size(); ++n)
+            if (look.nodes[n].object->name() == slot) layer.nodes.push_back(static_cast<int>(n));
+        for (const std::string& name : sprites)
+            if (const Sprite* sprite = library.Find(name)) layer.sprites.push_back(sprite);
+        if (layer.nodes.empty() || layer.sprites.empty()) continue;
+        appearance += slot;
+        for (const Sprite* sprite : layer.sprites) AppendBytes(appearance, sprite);
+        look.layers.push_back(std::move(layer));
+    }
+    look.appearance = appearances.try_emplace(appearance, static_cast<int>(appearances.size())).first->second;
+}
+
+void SceneDrawer::Caches::FollowClip(Look& look, const Animator* animator) {
+    const AnimationController* controller = animator ? animator->controllerData() : nullptr;
+    if (controller == look.controller && (!animator || animator->currentClip == look.clipName)) return;
+    look.controller = controller;
+    look.clipName = animator ? animator->currentClip : std::string();
+    look.clip = controller ? controller->FindClip(look.clipName) : nullptr;
+}
+
+void SceneDrawer::Caches::MarkVisible(const Look& look) {
+    visible.assign(look.nodes.size(), 1);
+    for (std::size_t n = 1; n < look.nodes.size(); ++n)
+        visible[n] =
+            look.nodes[n].object->activeSelf() && visible[static_cast<std::size_t>(look.nodes[n].parent)];
+}
+
+void SceneDrawer::Caches::FigureKey(const Look& look, int step, bool flipX, float unit, float pixelsPerUnit,
+                                    float pixelScale) {
+    key.assign(1, 'F');
+    AppendBytes(key, look.appearance);
+    AppendBytes(key, look.clip);
+    AppendBytes(key, step);
+    AppendBytes(key, flipX);
+    AppendBytes(key, unit);
+    AppendBytes(key, pixelsPerUnit);
+    AppendBytes(key, pixelScale);
+    for (std::size_t n = 1; n < look.nodes.size(); ++n) {
+        key.push_back(visible[n]);
+        if (!visible[n]) continue;
+        const Vec3 local = look.nodes[n].object->localPosition();
+        AppendBytes(key, local.x);
+        AppendBytes(key, local.y);
+    }
+}
+
+void SceneDrawer::Caches::PlaceParts(const Look& look, float clipTime) {
+    const AnimationController::Clip* clip = look.clip;
+    auto pose = [&](const std::string& part) {
+        return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{};
+    };
+    const AnimationController::PoseKey rootPose = pose("Root");
+    placed.resize(look.nodes.size());
+    placed[0] = {rootPose.dx, rootPose.dy, rootPose.angle};
+    for (std::size_t n = 1; n < look.nodes.size(); ++n) {
+        if (!visible[n]) continue;
+        const Placed& at = placed[static_cast<std::size_t>(look.nodes[n].parent)];
+        const GameObject* child = look.nodes[n].object;
+        const Vec3 local = child->localPosition();
+        const float rad = at.angle * DegToRad;
+        const AnimationController::PoseKey own = pose(child->name());
+        placed[n] = {at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
+                     at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy, at.angle + own.angle};
     }
 }
 
@@ -471,118 +621,25 @@ void SceneDrawer::DrawFigure(const Runtime& runtime, const CharacterRig& rig, co
     // position and carries its children along; the figure's scale mirrors it when it faces left.
     Caches& c = *_caches;
     const GameObject& root = rig.gameObject();
-    const SpriteLibrary& library = runtime.content().sprites();
-    Caches::Look& look = c.looks[&rig];
-    look.lastFrame = c.frame;
-    std::size_t childCount = 0;
-    bool same = look.objectId == root.id() && look.version == rig.appearanceVersion;
-    for (std::size_t n = 0; same && n < look.nodes.size(); ++n) {
-        same = look.nodes[n].ref.get() == look.nodes[n].object;
-        if (same) childCount += look.nodes[n].object->children().size();
-    }
-    if (!same || childCount != look.childCount) {
-        // What the figure shows changed (or it is new): its parts and sprites found once.
-        look = {};
-        look.objectId = root.id();
-        look.version = rig.appearanceVersion;
-        look.lastFrame = c.frame;
-        look.nodes.push_back({&root, -1, root.ref()});
-        for (std::size_t i = 0; i < look.nodes.size(); ++i) {
-            const auto& children = look.nodes[i].object->children();
-            look.childCount += children.size();
-            // Walked as a stack would: a part's whole subtree before its next sibling.
-            std::vector<Caches::Look::Node> below;
-            for (const GameObject* child : children)
-                if (!child->GetComponent<CharacterRig>())
-                    below.push_back({child, static_cast<int>(i), child->ref()});
-            look.nodes.insert(look.nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, below.begin(),
-                              below.end());
-        }
-        std::string appearance;
-        AppendBytes(appearance, &library);
-        for (const std::string& slot : FigureDrawOrder) {
-            const auto& sprites = rig.SpritesOn(slot);
-            if (sprites.empty()) continue;
-            Caches::Look::Layer layer{slot.c_str(), {}, {}};
-            for (std::size_t n = 0; n < look.nodes.size(); ++n)
-                if (look.nodes[n].object->name() == slot) layer.nodes.push_back(static_cast<int>(n));
-            for (const std::string& name : sprites)
-                if (const Sprite* sprite = library.Find(name)) layer.sprites.push_back(sprite);
-            if (layer.nodes.empty() || layer.sprites.empty()) continue;
-            appearance += slot;
-            for (const Sprite* sprite : layer.sprites) AppendBytes(appearance, sprite);
-            look.layers.push_back(std::move(layer));
-        }
-        look.appearance =
-            c.appearances.try_emplace(appearance, static_cast<int>(c.appearances.size())).first->second;
-    }
-
+    Caches::Look& look = c.LookOf(rig, runtime.content().sprites());
     const Animator* animator = rig.animator.get();
-    const AnimationController* controller = animator ? animator->controllerData() : nullptr;
-    if (controller != look.controller || (animator && animator->currentClip != look.clipName)) {
-        look.controller = controller;
-        look.clipName = animator ? animator->currentClip : std::string();
-        look.clip = controller ? controller->FindClip(look.clipName) : nullptr;
-    }
+    Caches::FollowClip(look, animator);
     const AnimationController::Clip* clip = look.clip;
-    // Poses at steps of clip time, so figures at nearly the same moment share one picture.
-    int step = 0;
-    if (clip) {
-        float t = std::max(animator->stateTime(0), 0.f);
-        t = clip->loop && clip->length > 0.f ? std::fmod(t, clip->length) : std::min(t, clip->length);
-        step = static_cast<int>(t * PoseSteps);
-    }
+    const int step = PoseStep(clip, animator);
     const float clipTime = static_cast<float>(step) / PoseSteps;
     const Vec3 scale = root.lossyScale();
     const bool flipX = scale.x < 0.f;
     const float unit = std::abs(scale.y);
     const Vec3 origin = root.position();
     const PaintPoint anchor = view.ToCanvas(origin.x, origin.y);
-
-    // A part shows when it and every part above it is active.
-    c.visible.assign(look.nodes.size(), 1);
-    for (std::size_t n = 1; n < look.nodes.size(); ++n)
-        c.visible[n] =
-            look.nodes[n].object->activeSelf() && c.visible[static_cast<std::size_t>(look.nodes[n].parent)];
+    c.MarkVisible(look);
 
     const bool cached = _painter.KeepsPictures();
     if (cached) {
-        std::string& key = c.key;
-        key.assign(1, 'F');
-        AppendBytes(key, look.appearance);
-        AppendBytes(key, clip);
-        AppendBytes(key, step);
-        AppendBytes(key, flipX);
-        AppendBytes(key, unit);
-        AppendBytes(key, view.pixelsPerUnit);
-        AppendBytes(key, _painter.PixelScale());
-        for (std::size_t n = 1; n < look.nodes.size(); ++n) {
-            key.push_back(c.visible[n]);
-            if (!c.visible[n]) continue;
-            const Vec3 local = look.nodes[n].object->localPosition();
-            AppendBytes(key, local.x);
-            AppendBytes(key, local.y);
-        }
+        c.FigureKey(look, step, flipX, unit, view.pixelsPerUnit, _painter.PixelScale());
         if (DrawKeptAt(anchor)) return;
     }
-
-    auto pose = [&](const std::string& part) {
-        return clip ? clip->PoseOf(part, clipTime) : AnimationController::PoseKey{};
-    };
-    const AnimationController::PoseKey rootPose = pose("Root");
-    c.placed.resize(look.nodes.size());
-    c.placed[0] = {rootPose.dx, rootPose.dy, rootPose.angle};
-    for (std::size_t n = 1; n < look.nodes.size(); ++n) {
-        if (!c.visible[n]) continue;
-        const Caches::Placed& at = c.placed[static_cast<std::size_t>(look.nodes[n].parent)];
-        const GameObject* child = look.nodes[n].object;
-        const Vec3 local = child->localPosition();
-        const float rad = at.angle * DegToRad;
-        const AnimationController::PoseKey own = pose(child->name());
-        c.placed[n] = {at.x + local.x * std::cos(rad) - local.y * std::sin(rad) + own.dx,
-                       at.y + local.x * std::sin(rad) + local.y * std::cos(rad) + own.dy,
-                       at.angle + own.angle};
-    }
+    c.PlaceParts(look, clipTime);
     c.points.clear();
     c.shapes.clear();
     const Color white{1.f, 1.f, 1.f, 1.f};

@@ -13,7 +13,9 @@ namespace engine {
 class Runtime;
 class GameObject;
 struct Sprite;
+class SpriteRenderer;
 class CharacterRig;
+class Image;
 class ParticleBurst;
 
 // Draws one frame of a runtime: the world through its camera (sprite renderers, rigged figures),
@@ -61,6 +63,9 @@ private:
         }
     };
     void DrawWorld(const Runtime& runtime);
+    void DrawWorldSprite(const Sprite& sprite, const SpriteRenderer& sr, const GameObject& o, Vec3 p,
+                         Vec3 scale, const View& view);
+    void DrawWorldBar(const Image& image, Vec3 p, Vec3 scale, const View& view);
     void DrawFigure(const Runtime& runtime, const CharacterRig& rig, const View& view);
     void DrawBurst(const ParticleBurst& burst, const View& view);
     // A ring (a disc without a hole) around (cx, cy) in canvas pixels, filled clockwise from

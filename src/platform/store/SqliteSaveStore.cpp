@@ -332,13 +332,25 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitReadOnly(std::string& reason) {
     return OpenResult::Ok;
 }
 
+SqliteSaveStore::OpenResult SqliteSaveStore::Failure(int rc, std::string& reason) const {
+    reason = sqlite3_errmsg(_db);
+    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+}
+
 SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
-    auto fail = [&](int rc) {
-        reason = sqlite3_errmsg(_db);
-        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
-    };
+    bool fresh = false;
+    OpenResult result = CheckHeader(fresh, reason);
+    // A read-only file is read as it is; one with no table yet reads as empty.
+    if (result != OpenResult::Ok || _readOnly) return result;
+    result = SetUpJournal(fresh, reason);
+    if (result == OpenResult::Ok && fresh) result = CreateTable(reason);
+    if (result == OpenResult::Ok) result = PrepareStatements(reason);
+    return result;
+}
+
+SqliteSaveStore::OpenResult SqliteSaveStore::CheckHeader(bool& fresh, std::string& reason) {
     std::string check;
-    if (int rc = QueryText(_db, "PRAGMA quick_check", check); rc != SQLITE_OK) return fail(rc);
+    if (int rc = QueryText(_db, "PRAGMA quick_check", check); rc != SQLITE_OK) return Failure(rc, reason);
     if (check != "ok") {
         reason = "integrity check: " + check;
         return OpenResult::Damaged;
@@ -353,7 +365,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
                            " (SELECT count(*) FROM sqlite_schema)",
                            header);
         rc != SQLITE_OK)
-        return fail(rc);
+        return Failure(rc, reason);
     int appId = 0;
     int version = 0;
     int objects = 0;
@@ -361,7 +373,7 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
         reason = "unreadable header: " + header;
         return OpenResult::Failed;
     }
-    const bool fresh = appId == 0 && version == 0 && objects == 0;
+    fresh = appId == 0 && version == 0 && objects == 0;
     if (!fresh && appId != kApplicationId) {
         reason = "not a save file of this game";
         return OpenResult::Damaged;
@@ -370,10 +382,10 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
         reason = "unknown save format " + std::to_string(version);
         return OpenResult::Damaged;
     }
+    return OpenResult::Ok;
+}
 
-    // A read-only file is read as it is; one with no table yet reads as empty.
-    if (_readOnly) return OpenResult::Ok;
-
+SqliteSaveStore::OpenResult SqliteSaveStore::SetUpJournal(bool fresh, std::string& reason) {
     if (fresh) {
         const std::string pageSize = "PRAGMA page_size=" + std::to_string(kPageSize);
         sqlite3_exec(_db, pageSize.c_str(), nullptr, nullptr, nullptr);
@@ -386,33 +398,37 @@ SqliteSaveStore::OpenResult SqliteSaveStore::InitSchema(std::string& reason) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
         rc = QueryText(_db, "PRAGMA journal_mode=WAL", mode);
     }
-    if (rc != SQLITE_OK) return fail(rc);
+    if (rc != SQLITE_OK) return Failure(rc, reason);
     if (mode != "wal") _log.Write("Save store: " + _path + " runs in journal mode " + mode + ", not wal");
     // NORMAL with the log: a commit is in the log before the set returns, which a crash of the
     // game keeps; only a crash of the system may lose the last sets. No checkpoints during play.
     if (int rc = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
                               nullptr);
         rc != SQLITE_OK)
-        return fail(rc);
+        return Failure(rc, reason);
+    return OpenResult::Ok;
+}
 
-    if (fresh) {
-        // Another program may be creating it at the same moment: the write lock is taken first and
-        // the table made only when still missing, so both end up on the same table.
-        // The check is a range: an IN list would build a temporary index on every set.
-        const std::string create =
-            "BEGIN IMMEDIATE;"
-            "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL,"
-            " type INTEGER NOT NULL CHECK (type BETWEEN 0 AND 2), value) WITHOUT ROWID;"
-            "PRAGMA application_id=" +
-            std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-            ";COMMIT;";
-        if (int rc = sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-            OpenResult result = fail(rc);
-            Exec(_db, "ROLLBACK");
-            return result;
-        }
+SqliteSaveStore::OpenResult SqliteSaveStore::CreateTable(std::string& reason) {
+    // Another program may be creating it at the same moment: the write lock is taken first and
+    // the table made only when still missing, so both end up on the same table.
+    // The check is a range: an IN list would build a temporary index on every set.
+    const std::string create =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL,"
+        " type INTEGER NOT NULL CHECK (type BETWEEN 0 AND 2), value) WITHOUT ROWID;"
+        "PRAGMA application_id=" +
+        std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+        ";COMMIT;";
+    if (int rc = sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        OpenResult result = Failure(rc, reason);
+        Exec(_db, "ROLLBACK");
+        return result;
     }
+    return OpenResult::Ok;
+}
 
+SqliteSaveStore::OpenResult SqliteSaveStore::PrepareStatements(std::string& reason) {
     auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
         int rc = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         if (rc == SQLITE_OK) return OpenResult::Ok;

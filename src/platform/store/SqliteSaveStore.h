@@ -59,7 +59,15 @@ private:
     OpenResult Init(std::string& reason);
     OpenResult InitFile(std::string& reason);
     OpenResult InitReadOnly(std::string& reason);
+    // Checks the file is this game's and sound, then readies it for writing: the log, the table
+    // when new, the statements.
     OpenResult InitSchema(std::string& reason);
+    OpenResult CheckHeader(bool& fresh, std::string& reason);
+    OpenResult SetUpJournal(bool fresh, std::string& reason);
+    OpenResult CreateTable(std::string& reason);
+    OpenResult PrepareStatements(std::string& reason);
+    // The result of a failed call: the error's text in reason; damage or a plain failure.
+    OpenResult Failure(int rc, std::string& reason) const;
     OpenResult Load(std::string& reason);
     void Persist(const Entry& entry);
     // Binds the entry to the set statement and runs it; the SQLite result.

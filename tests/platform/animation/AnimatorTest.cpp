@@ -62,10 +62,7 @@ protected:
         auto content = std::make_shared<engine::Content>(testing_support::EngineTypes());
         std::vector<ContentError> errors;
         content->animations().LoadText("Test", kController, "animations/Test.json", errors);
-        std::vector<ContentError> rigErrors;
-        content->animations().LoadDirectory(std::string(TOLLIVAR_CONTENT_DIR) + "/animations", rigErrors);
         ASSERT_TRUE(errors.empty()) << errors[0].ToString();
-        ASSERT_TRUE(rigErrors.empty()) << rigErrors[0].ToString();
         rt = std::make_unique<engine::Runtime>(content);
         rt->log().SetEcho(false);
         Use("Test");
@@ -212,65 +209,15 @@ TEST_F(AnimatorTest, AnOverlayLayerLeavesTheBaseClipAlone) {
     EXPECT_EQ(anim->stateName(1), "Calm");
 }
 
-// The characters' rig: a swing by weapon type, its strike, and back to the stance.
-TEST_F(AnimatorTest, TheRigSwingsByWeaponTypeAndReturnsToItsStance) {
-    Use("CharacterRig");
-    struct Case {
-        int weaponType;
-        const char* trigger;
-        const char* swing;
-        const char* stance;
-    };
-    const std::vector<Case> cases = {
-        {0, "Slash", "SlashMelee1H", "ReadyMelee1H"},     {0, "Jab", "JabMelee1H", "ReadyMelee1H"},
-        {1, "Slash", "SlashMelee2H", "ReadyMelee2H"},     {1, "Jab", "JabMelee2H", "ReadyMelee2H"},
-        {2, "Slash", "SlashMeleePaired", "ReadyMelee1H"}, {2, "Jab", "JabMeleePaired", "ReadyMelee1H"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.swing);
-        anim->Restart();
-        anim->SetBool("Ready", true);
-        anim->SetInteger("WeaponType", c.weaponType);
-        ASSERT_TRUE(RunUntil(c.stance, 1.f / 60));
-        events.clear();
-        anim->SetTrigger(c.trigger);
-        rt->Step(1.f / 60);
-        EXPECT_EQ(anim->currentClip, c.swing);
-        ASSERT_TRUE(RunUntil(c.stance, 1.f / 60));
-        EXPECT_EQ(events, std::vector<std::string>{"Hit"});
-    }
-}
-
-TEST_F(AnimatorTest, TheRigRunsJumpsFlinchesAndDies) {
-    Use("CharacterRig");
-    anim->SetBool("Ready", true);
-    anim->SetBool("Run", true);
-    ASSERT_TRUE(RunUntil("Run", 1.f / 60));
-    anim->SetBool("Jump", true);
-    ASSERT_TRUE(RunUntil("Jump", 1.f / 60));
-    anim->SetBool("Jump", false);
-    ASSERT_TRUE(RunUntil("Run", 1.f / 60));
-    anim->SetTrigger("Impact");
-    rt->Step(1.f / 60);
-    EXPECT_EQ(anim->currentClip, "Run");  // the hit reaction plays on top
-    EXPECT_EQ(anim->stateName(1), "Impact");
-    anim->SetBool("Die", true);
-    rt->Step(1.f / 60);
-    EXPECT_EQ(anim->currentClip, "Death");
-    anim->SetTrigger("Slash");
-    for (int i = 0; i < 120; ++i) rt->Step(1.f / 60);
-    EXPECT_EQ(anim->currentClip, "Death");
-}
-
 TEST_F(AnimatorTest, AControllerNamedInCodeIsBoundAtTheNextStepKeepingItsParameters) {
     engine::GameObject& o = rt->CreateObject("Late");
     auto& late = o.AddComponent<Animator>();
-    late.controller = "CharacterRig";
-    late.SetBool("Ready", true);
-    late.SetInteger("WeaponType", 1);
+    late.controller = "Test";
+    late.SetInteger("Level", 1);
+    late.SetTrigger("Go");
     rt->Step(1.f / 60);
-    EXPECT_EQ(late.currentClip, "ReadyMelee2H");
-    EXPECT_FALSE(late.GetBool("Run"));
+    EXPECT_EQ(late.currentClip, "SpecialClip");
+    EXPECT_TRUE(late.GetBool("Fast")) << "the parameters not set keep their defaults";
 }
 
 TEST(AnimationLibraryTest, ReportsWhereAControllerIsWrong) {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/session/GameTypes.h"
 #include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "support/EngineRuntime.h"
@@ -236,10 +235,4 @@ TEST(ContentValidation, AFileWithThousandsOfFaultsReportsTheFirstHundred) {
     const auto errors = content.Load();
     ASSERT_EQ(errors.size(), 101u);
     EXPECT_EQ(errors.back().message, "more than 100 errors; the rest are not shown");
-}
-
-TEST(ContentValidation, TheGamesOwnContentHasNoErrors) {
-    std::vector<engine::ContentError> errors;
-    auto content = engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
-    for (const auto& e : errors) ADD_FAILURE() << e.ToString();
 }

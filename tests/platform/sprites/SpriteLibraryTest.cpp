@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/session/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/sprites/SpriteLibrary.h"
 #include "platform/sprites/SpriteMesh.h"
 #include "support/EngineRuntime.h"
+#include "support/MeshArea.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -223,17 +223,6 @@ TEST(SpriteLibrary, ContentNamingAMissingSpriteOrAtlasIsAnError) {
 
 namespace {
 
-float MeshArea(const engine::SpriteMesh& mesh) {
-    float area = 0.f;
-    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-        const auto& a = mesh.vertices[static_cast<std::size_t>(mesh.indices[k])];
-        const auto& b = mesh.vertices[static_cast<std::size_t>(mesh.indices[k + 1])];
-        const auto& c = mesh.vertices[static_cast<std::size_t>(mesh.indices[k + 2])];
-        area += 0.5f * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-    }
-    return area;
-}
-
 TEST(SpriteMesh, EveryShapeBecomesTrianglesAroundThePivot) {
     using engine::SpriteShape;
     constexpr float pi = 3.14159265f;
@@ -264,7 +253,7 @@ TEST(SpriteMesh, EveryShapeBecomesTrianglesAroundThePivot) {
         sprite.shapes = {c.shape};
         sprite.shapes[0].fill = {1.f, 0.f, 0.f, 0.5f};
         const engine::SpriteMesh mesh = engine::BuildSpriteMesh(sprite, 64);
-        EXPECT_NEAR(MeshArea(mesh), c.area, c.tolerance);
+        EXPECT_NEAR(testing_support::MeshArea(mesh), c.area, c.tolerance);
         ASSERT_FALSE(mesh.vertices.empty());
         float minX = 1e9f, maxX = -1e9f;
         for (const auto& v : mesh.vertices) {
@@ -275,27 +264,6 @@ TEST(SpriteMesh, EveryShapeBecomesTrianglesAroundThePivot) {
         // The pivot sits in the middle of the box's bottom edge.
         EXPECT_GE(minX, -1.f - 1e-5f);
         EXPECT_LE(maxX, 1.f + 1e-5f);
-    }
-}
-
-TEST(SpriteMesh, EverySpriteOfTheGameBuilds) {
-    std::vector<engine::ContentError> errors;
-    auto content = engine::Content::Load(TOLLIVAR_CONTENT_DIR, game::MakeTypeRegistry(), errors);
-    const engine::SpriteLibrary& lib = content->sprites();
-    EXPECT_GT(lib.size(), 100u);
-    for (const std::string& name : lib.Names()) {
-        const engine::Sprite& sprite = *lib.Find(name);
-        const engine::SpriteMesh mesh = engine::BuildSpriteMesh(sprite);
-        EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
-        for (int i : mesh.indices) EXPECT_LT(static_cast<std::size_t>(i), mesh.vertices.size()) << name;
-        // Nothing reaches outside the sprite's box.
-        for (const auto& v : mesh.vertices) {
-            EXPECT_GE(v.x + sprite.pivot.x * sprite.width, -1e-3f) << name;
-            EXPECT_LE(v.x + sprite.pivot.x * sprite.width, sprite.width + 1e-3f) << name;
-            EXPECT_GE(v.y + sprite.pivot.y * sprite.height, -1e-3f) << name;
-            EXPECT_LE(v.y + sprite.pivot.y * sprite.height, sprite.height + 1e-3f) << name;
-        }
-        EXPECT_GT(MeshArea(mesh), 0.f) << name;
     }
 }
 

@@ -9,8 +9,8 @@
 #include "platform/core/Content.h"
 #include "platform/synth/ClipLibrary.h"
 #include "platform/synth/Synthesizer.h"
+#include "support/EngineRuntime.h"
 #include "support/TempDir.h"
-#include "support/TestRuntime.h"
 
 namespace {
 
@@ -223,26 +223,6 @@ TEST(ClipLibrary, ContentReportsUnknownClipNames) {
     EXPECT_NE(content->clips().Find("Beep"), nullptr);
 }
 
-// The game's own clips: eleven distinct soundtracks, and every clip the content names exists.
-TEST(ClipLibrary, GameContentHasElevenDistinctSoundtracks) {
-    const auto& clips = testing_support::GameContent()->clips();
-    std::set<std::string> tunes;
-    for (int i = 0; i <= 10; ++i) {
-        const engine::SynthClip* c = clips.Find("Soundtrack" + std::to_string(i));
-        ASSERT_NE(c, nullptr) << i;
-        EXPECT_TRUE(c->loop) << i;
-        EXPECT_GT(c->DurationSeconds(), 5.f) << i;
-        std::string notes;
-        for (const auto& t : c->tracks)
-            for (const auto& n : t.notes)
-                notes += std::to_string(n.midi) + ":" + std::to_string(n.beats) + " ";
-        tunes.insert(std::to_string(c->tempo) + notes);
-    }
-    EXPECT_EQ(tunes.size(), 11u);
-    for (const char* sfx : {"Coin", "XP", "Fire", "Lightning", "Water", "LevelUp", "Hit"})
-        EXPECT_NE(clips.Find(sfx), nullptr) << sfx;
-}
-
 }  // namespace
 
 namespace {
@@ -291,17 +271,6 @@ TEST(Synthesizer, RefusesAClipBeyondItsLimits) {
     clip.tracks[0].notes = {{83, 1.f}};
     EXPECT_EQ(engine::Synthesize(clip, 8000).size(), 480'000u + 400u);  // 60 s and the release
     EXPECT_TRUE(engine::Synthesize(clip, engine::kMaxSampleRate + 1).empty());
-}
-
-TEST(Synthesizer, EveryClipOfTheGameRendersAudibly) {
-    const auto& clips = testing_support::GameContent()->clips();
-    for (const std::string& name : clips.Names()) {
-        SCOPED_TRACE(name);
-        const engine::SynthClip* clip = clips.Find(name);
-        const auto samples = engine::Synthesize(*clip, 8000);
-        EXPECT_GE(samples.size(), static_cast<std::size_t>(clip->DurationSeconds() * 8000));
-        EXPECT_GT(Peak(samples, 0, samples.size()), 0.05f);
-    }
 }
 
 }  // namespace

@@ -10,60 +10,47 @@
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Painter.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "support/TestRuntime.h"
+#include "support/EngineRuntime.h"
+#include "support/RecordingPainter.h"
 
 namespace {
 
-using engine::PaintPoint;
+using testing_support::PaintPoint;
 
-// Records what the drawer paints, in canvas pixels.
-class RecordingPainter : public engine::Painter {
-public:
-    void Clear(const engine::Color&) override {}
-    void FillRect(float x, float y, float w, float h, const engine::Color&) override {
-        rects.push_back({x, y, w, h});
-    }
-    void FillPolygon(const std::vector<PaintPoint>& points, const engine::Color&) override {
-        polygons.push_back(points);
-    }
-    void DrawText(const std::string& text, float, float, float, float, float, const engine::Color&,
-                  int) override {
-        texts.push_back(text);
-    }
-    void DrawPicture(const std::string&, const engine::RgbaImage&, float, float, float, float) override {}
-    float TextWidth(const std::string&, float) override { return 0.f; }
-
-    struct Rect {
-        float x, y, w, h;
-    };
-    std::vector<Rect> rects;
-    std::vector<std::vector<PaintPoint>> polygons;
-    std::vector<std::string> texts;
-
-    // The box around every polygon painted.
-    struct Box {
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        float width() const { return x1 - x0; }
-        float height() const { return y1 - y0; }
-    };
-    Box Bounds() const {
-        Box b;
-        for (const auto& poly : polygons)
-            for (const PaintPoint& p : poly) {
-                b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
-                b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
-            }
-        return b;
-    }
-};
+// Two sprites of the engine's own: a cloud-like slab, and a disc wide enough on screen to need
+// many corners to look round.
+std::shared_ptr<engine::Content> SpriteContent() {
+    auto types = testing_support::EngineTypes();
+    engine::RegisterRenderTypes(*types);
+    auto content = std::make_shared<engine::Content>(types);
+    engine::Sprite& slab = content->sprites().Add("Slab");
+    slab.width = 2.f;
+    slab.height = 1.f;
+    engine::SpriteShape rect;
+    rect.kind = engine::SpriteShape::Kind::Rect;
+    rect.fill = {1.f, 1.f, 1.f, 0.5f};
+    rect.min = {0.f, 0.f};
+    rect.max = {2.f, 1.f};
+    slab.shapes = {rect};
+    engine::Sprite& disc = content->sprites().Add("Disc");
+    disc.width = disc.height = 2.f;
+    engine::SpriteShape circle;
+    circle.kind = engine::SpriteShape::Kind::Circle;
+    circle.fill = {1.f, 1.f, 0.8f, 1.f};
+    circle.center = {1.f, 1.f};
+    circle.radius = 1.f;
+    disc.shapes = {circle};
+    return content;
+}
 
 struct Drawn {
-    std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
-    RecordingPainter painter;
+    std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(SpriteContent());
+    testing_support::RecordingPainter painter;
 
     engine::GameObject& Sprite(const std::string& sprite) {
         engine::GameObject& o = rt->CreateObject("Shown");
@@ -76,12 +63,12 @@ struct Drawn {
     }
 };
 
-// A cloud puff is stretched by its object's scale, a spinning coin narrows edge-on, and a large
+// A sprite is stretched by its object's scale and narrows edge-on as it spins, and a large
 // circle gets enough corners to look round at its size on screen.
 TEST(SceneDrawer, SpritesFollowTheirObjectsScaleAndSpin) {
     const auto box = [](const engine::Vec3& scale, const engine::Vec3& euler) {
         Drawn d;
-        engine::GameObject& o = d.Sprite("Sky/Cloud");
+        engine::GameObject& o = d.Sprite("Slab");
         o.SetLocalScale(scale);
         o.SetLocalRotation(engine::Quat::FromEuler(euler));
         d.Draw();
@@ -98,7 +85,7 @@ TEST(SceneDrawer, SpritesFollowTheirObjectsScaleAndSpin) {
     EXPECT_NEAR(halfTurned.width() / plain.width(), 0.5f, 0.02f);
 
     Drawn big;
-    big.Sprite("World/Wolves/Sky");  // the moon: a circle over a hundred pixels across
+    big.Sprite("Disc");  // a circle over a hundred pixels across
     big.Draw();
     const auto most = std::max_element(big.painter.polygons.begin(), big.painter.polygons.end(),
                                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
@@ -128,46 +115,6 @@ TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
     EXPECT_TRUE(d.painter.rects.empty());
 }
 
-// A figure's parts are found once per appearance; a part destroyed later is no longer drawn (and
-// never read after it is gone), and a part switched off hides with everything it carries.
-TEST(SceneDrawer, FiguresFollowTheirPartsAfterTheyWereFound) {
-    Drawn d;
-    d.rt->prefs().SetInt("HighestLevel0", 1);
-    d.rt->LoadScene("Level1Skeletons");
-    d.rt->FlushSceneLoad();
-    d.rt->Step(1.f / 60.f);
-    engine::GameObject* player = d.rt->Find("Player");
-    ASSERT_NE(player, nullptr);
-    engine::SceneDrawer drawer(d.painter);
-    auto shapes = [&] {
-        d.painter.polygons.clear();
-        d.painter.rects.clear();
-        drawer.Draw(*d.rt, nullptr, "");
-        return d.painter.polygons.size();
-    };
-    const std::size_t whole = shapes();
-    std::vector<engine::GameObject*> stack{player};
-    engine::GameObject* weapon = nullptr;
-    engine::GameObject* arm = nullptr;
-    while (!stack.empty()) {
-        engine::GameObject* o = stack.back();
-        stack.pop_back();
-        if (o->name() == "Weapon") weapon = o;
-        if (o->name() == "ArmR") arm = o;
-        for (engine::GameObject* child : o->children()) stack.push_back(child);
-    }
-    ASSERT_NE(weapon, nullptr);
-    ASSERT_NE(arm, nullptr);
-    d.rt->Destroy(weapon);
-    d.rt->Step(0.f);
-    const std::size_t unarmed = shapes();
-    EXPECT_LT(unarmed, whole);
-    arm->SetActive(false);
-    EXPECT_LT(shapes(), unarmed) << "the arm and the hand it carries hide";
-    arm->SetActive(true);
-    EXPECT_EQ(shapes(), unarmed);
-}
-
 }  // namespace
 
 // The video placeholder speaks to the player: no placement id of the ad service on the screen.
@@ -189,7 +136,7 @@ TEST(SceneDrawer, TheCameraShakesAndHoldsOnlyThePicture) {
     Drawn d;
     engine::GameObject& cam = d.rt->CreateObject("Cam");
     auto& camera = cam.AddComponent<engine::Camera>();
-    engine::GameObject& o = d.Sprite("Sky/Cloud");
+    engine::GameObject& o = d.Sprite("Slab");
     engine::SceneDrawer drawer(d.painter);
     const auto draw = [&] {
         d.painter.polygons.clear();
