@@ -104,7 +104,8 @@ void AppendBytes(std::string& key, const T& value) {
 
 struct SceneDrawer::Caches {
     // Where the world's objects and the view were when the camera's hold began.
-    std::unordered_map<const GameObject*, Vec3> held;
+    // By object id, not address: an object made during the hold may reuse a gone one's memory.
+    std::unordered_map<std::uint64_t, Vec3> held;
     Vec3 heldCentre;
     bool holding = false;
     // Recorded shapes: their points in canvas pixels.
@@ -429,7 +430,7 @@ SceneDrawer::View SceneDrawer::Caches::ViewThrough(const Camera* camera) {
     const bool hold = camera && camera->hold;
     if (hold && !holding) {
         held.clear();
-        for (const WorldItem& item : items) held[item.object] = item.object->position();
+        for (const WorldItem& item : items) held[item.object->id()] = item.object->position();
         heldCentre = view.centre;
     }
     holding = hold;
@@ -453,7 +454,7 @@ void SceneDrawer::DrawWorld(const Runtime& runtime) {
         // Held: drawn where it was; a figure's or a burst's parts keep moving about it.
         View itemView = view;
         if (c.holding)
-            if (const auto at = c.held.find(&o); at != c.held.end()) {
+            if (const auto at = c.held.find(o.id()); at != c.held.end()) {
                 itemView.centre = view.centre + (p - at->second);
                 p = at->second;
             }
