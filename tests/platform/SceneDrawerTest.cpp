@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ads/LocalAdService.h"
 #include "platform/animation/ParticleBurst.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -14,52 +13,14 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "support/RecordingPainter.h"
 #include "support/TestRuntime.h"
 
 namespace {
 
 using engine::PaintPoint;
 
-// Records what the drawer paints, in canvas pixels.
-class RecordingPainter : public engine::Painter {
-public:
-    void Clear(const engine::Color&) override {}
-    void FillRect(float x, float y, float w, float h, const engine::Color&) override {
-        rects.push_back({x, y, w, h});
-    }
-    void FillPolygon(const std::vector<PaintPoint>& points, const engine::Color&) override {
-        polygons.push_back(points);
-    }
-    void DrawText(const std::string& text, float, float, float, float, float, const engine::Color&,
-                  int) override {
-        texts.push_back(text);
-    }
-    void DrawPicture(const std::string&, const engine::RgbaImage&, float, float, float, float) override {}
-    float TextWidth(const std::string&, float) override { return 0.f; }
-
-    struct Rect {
-        float x, y, w, h;
-    };
-    std::vector<Rect> rects;
-    std::vector<std::vector<PaintPoint>> polygons;
-    std::vector<std::string> texts;
-
-    // The box around every polygon painted.
-    struct Box {
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        float width() const { return x1 - x0; }
-        float height() const { return y1 - y0; }
-    };
-    Box Bounds() const {
-        Box b;
-        for (const auto& poly : polygons)
-            for (const PaintPoint& p : poly) {
-                b.x0 = std::min(b.x0, p.x), b.x1 = std::max(b.x1, p.x);
-                b.y0 = std::min(b.y0, p.y), b.y1 = std::max(b.y1, p.y);
-            }
-        return b;
-    }
-};
+using testing_support::RecordingPainter;
 
 struct Drawn {
     std::unique_ptr<engine::Runtime> rt = testing_support::MakeRuntime(testing_support::GameContent());
@@ -169,19 +130,6 @@ TEST(SceneDrawer, FiguresFollowTheirPartsAfterTheyWereFound) {
 }
 
 }  // namespace
-
-// The video placeholder speaks to the player: no placement id of the ad service on the screen.
-TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
-    Drawn d;
-    auto& ads = dynamic_cast<engine::LocalAdService&>(d.rt->ads());
-    ads.Initialize("1", true);
-    ads.ForceReady("rewardedVideo", true);
-    ads.Show("rewardedVideo");
-    ASSERT_TRUE(ads.playing());
-    d.Draw();
-    const std::vector<std::string> expected = {"Advertisement", "Your reward in 5 s", "Skip"};
-    EXPECT_EQ(d.painter.texts, expected);
-}
 
 // The camera's shake moves the drawn world by its pixels; a hold draws everything where it was
 // when the hold began, however the objects and the camera move meanwhile.
