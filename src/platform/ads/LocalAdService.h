@@ -44,7 +44,8 @@ public:
     void HideBanner() override { _bannerVisible = false; }
     void Advance(float realDelta, float gameDelta) override;
 
-    // Front end: ends the video being shown early (Skipped or Failed); false when none plays.
+    // The input path (the ad skip): ends the video being shown early (Skipped or Failed); false when
+    // none plays.
     bool EndVideo(ShowResult result);
     // Front end: what shows the video; none shows nothing.
     void SetVideoView(std::unique_ptr<AdVideoView> view) { _view = std::move(view); }
