@@ -10,9 +10,10 @@ class Runtime;
 namespace game {
 
 // One thing the player did: a key held or let go, a control clicked, pressed, released, toggled
-// or typed into, the game's window left (focus lost) or an ad's video skipped. Every front end (the scenario
-// runner, the bot, the desktop game) turns its input into these and applies them at the start of a frame, so
-// one list per frame is the whole input of a run and can be recorded and played back.
+// or typed into, the game's window left (focus lost) or an ad's video skipped. Every front end (the
+// scenario runner, the bot, the desktop game) turns its input into these and applies them at the
+// start of a frame, so one list per frame is the whole input of a run and can be recorded and
+// played back.
 struct InputEvent {
     // Type: the text an edit ended with; Edit: the text while it is being typed, letter by letter.
     // FocusLost: every held key and control is let go (their releases happen away from the game);
