@@ -90,8 +90,7 @@ EXCEPTIONS = {
     ("src/app/session/RuntimeSetup.h", "app/script/ScenarioRunner.h"): "runner options in the session",
     ("src/app/desktop/DesktopMain.cpp", "app/CommandLine.h"): "reads the command line's options",
     ("src/app/web/WebMain.cpp", "app/CommandLine.h"): "reads the command line's options",
-    # Until the window's ads come with the runtime.
-    ("src/app/desktop/DesktopGame.cpp", "platform/ads/LocalAdService.h"): "shows the local adverts",
+    # Until the ad service comes with the session.
     ("src/app/desktop/DesktopMain.cpp", "platform/ads/LocalAdService.h"): "builds the local ad service",
 }
 

@@ -70,6 +70,8 @@ const char* kReplay =
     "frame 0.0166666675 x30\n"
     "input type usrname \"x y\"\n"
     "input toggle authorized on\n"
+    "input focus-lost\n"
+    "input ad-skip\n"
     "script set Player Character health 5\n"
     "frame 0.0166666675\n"
     "end 00000000000000ff\n";
@@ -83,10 +85,12 @@ TEST(Replay, FileReadsBackAsItWasWritten) {
     EXPECT_EQ(replay->seed, 7u);
     ASSERT_EQ(replay->store.size(), 3u);
     EXPECT_EQ(replay->store[2].text, "a b\"c");
-    ASSERT_EQ(replay->steps.size(), 7u);
+    ASSERT_EQ(replay->steps.size(), 9u);
     EXPECT_EQ(replay->steps[2].count, 30);
     EXPECT_EQ(replay->steps[3].input.text, "x y");
-    EXPECT_EQ(replay->steps[5].words,
+    EXPECT_EQ(replay->steps[5].input, (InputEvent{InputEvent::Kind::FocusLost, {}, {}}));
+    EXPECT_EQ(replay->steps[6].input, (InputEvent{InputEvent::Kind::AdSkip, {}, {}}));
+    EXPECT_EQ(replay->steps[7].words,
               (std::vector<std::string>{"set", "Player", "Character", "health", "5"}));
     EXPECT_EQ(*replay->endHash, 0xffu);
     EXPECT_EQ(WriteReplay(*replay), kReplay);
@@ -113,6 +117,7 @@ TEST(Replay, DamagedFilesAreRefusedNamingTheLine) {
         {head + "input wiggle Left\nend 0000000000000000\n", "r:3: expected \"input KIND TARGET\""},
         {head + "input click\nend 0000000000000000\n", "r:3: expected \"input KIND TARGET\""},
         {head + "input toggle authorized\nend 0000000000000000\n", "r:3: wrong number of words"},
+        {head + "input ad-skip rewardedVideo\nend 0000000000000000\n", "r:3: wrong number of words"},
         {head + "store int Money lots\nend 0000000000000000\n", "r:3: Money: expected an integer"},
         {head + "store int Money 99999999999\nend 0000000000000000\n", "r:3: Money: expected an integer"},
         {head + "scene \"Level1\n", "r:3: unterminated quote"},

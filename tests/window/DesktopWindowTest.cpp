@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,7 +38,8 @@ constexpr float kDt = 1.f / 60.f;
 class Window {
 public:
     explicit Window(const std::string& backendUrl, const std::string& scene = "MainMenu",
-                    ReplayRecorder* recorder = nullptr, DesktopOptions desktop = {}) {
+                    ReplayRecorder* recorder = nullptr, DesktopOptions desktop = {},
+                    const std::map<std::string, int>& prefs = {}) {
         RunOptions options;
         options.backendUrl = backendUrl;
         engine::Services services;
@@ -45,6 +47,7 @@ public:
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
         runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
         runtime->prefs().SetInt("HighestLevel0", 1);
+        for (const auto& [key, value] : prefs) runtime->prefs().SetInt(key, value);
         game = std::make_unique<DesktopGame>(*runtime, desktop);
         if (recorder) {
             recorder->Begin(options.seed, runtime->prefs().All());
@@ -59,7 +62,7 @@ public:
 
     // A left click at the centre of a UI object's rect, as SDL reports one.
     void Click(const std::string& name) {
-        engine::GameObject* o = runtime->Find(name);
+        engine::GameObject* o = runtime->FindPath(name);
         ASSERT_NE(o, nullptr) << name;
         const auto* rect = o->GetComponent<engine::RectTransform>();
         ASSERT_NE(rect, nullptr) << name;
@@ -84,6 +87,15 @@ public:
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = key;
         e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+        Frames(1);
+    }
+
+    // The window loses or regains the focus, as SDL reports it.
+    void Focus(bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         SDL_PushEvent(&e);
         Frames(1);
     }
@@ -220,6 +232,56 @@ TEST_F(DesktopWindow, AWindowRunReplaysHeadlessToTheSameHash) {
 
     std::ostringstream out;
     ScenarioRunner runner(testing_support::GameContent(), RunOptions{}, out);
+    EXPECT_TRUE(runner.RunReplay(file)) << out.str();
+    EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
+}
+
+// Leaving the window with Right held (its release never arrives) stops the hero, and the ad's
+// video ends by its Skip button: both reach the game through the input stream, so the recorded run
+// replays headless to its hash.
+TEST_F(DesktopWindow, FocusLostWithAKeyHeldAndASkippedAdReplayToTheSameHash) {
+    const std::string nowhere = "http://127.0.0.1:9";  // refuses at once: no promotion, no account
+    ReplayRecorder recorder;
+    Window w(nowhere, "MainMenu", &recorder, {}, {{"ShowFirstPolicy", 1}, {"UsernameIsSet", 1}});
+    std::string error;
+    ASSERT_TRUE(w.game->Open(error)) << error;
+    w.Frames(3);
+    auto& ads = dynamic_cast<engine::LocalAdService&>(w.runtime->ads());
+    w.Click("ShopButton");
+    w.Click("FreePotionsButton");
+    w.Frames(90);
+    ASSERT_TRUE(ads.playing());
+    w.Click("AdPlaceholder/AdSkip");
+    EXPECT_FALSE(ads.playing());
+    EXPECT_EQ(w.runtime->Find("AdPlaceholder"), nullptr);
+    EXPECT_EQ(w.runtime->prefs().GetInt("WaitingForFreePotions"), 1) << "a skipped video paid";
+
+    w.Click("Shop/BackButton");
+    w.Click("WorldTourButton");
+    w.Click("WTSkeletons");
+    w.Click("Stage1");
+    w.Frames(2);
+    ASSERT_EQ(w.runtime->sceneName(), "Level1Skeletons");
+    w.Key(SDLK_RIGHT, true);
+    w.Frames(30);
+    w.Focus(false);
+    const float away = w.runtime->Find("Player")->position().x;
+    w.Focus(true);
+    w.Frames(30);
+    EXPECT_EQ(w.runtime->Find("Player")->position().x, away) << "the hero ran on after the focus was lost";
+    EXPECT_GT(away, 1.f) << "the hero never ran";
+
+    const std::uint64_t hash = GameStateHash(*w.runtime);
+    const std::string file = w.dir.File("away.replay");
+    ASSERT_TRUE(recorder.Finish(hash, file, error)) << error;
+    const std::string text = engine::ReadTextFile(file);
+    EXPECT_NE(text.find("input focus-lost\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("input ad-skip\n"), std::string::npos) << text;
+
+    RunOptions options;
+    options.backendUrl = nowhere;
+    std::ostringstream out;
+    ScenarioRunner runner(testing_support::GameContent(), options, out);
     EXPECT_TRUE(runner.RunReplay(file)) << out.str();
     EXPECT_NE(out.str().find("hash " + HashHex(hash)), std::string::npos) << out.str();
 }

@@ -16,7 +16,6 @@
 #include "app/desktop/PointerInput.h"
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
-#include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -184,14 +183,8 @@ struct DesktopGame::Impl {
         }
     }
 
-    // A press or release of the pointer at a canvas point. While the ad placeholder plays it takes
-    // every tap: its skip control ends the video as skipped.
+    // A press or release of the pointer at a canvas point.
     void Tap(bool down, bool inside, float cx, float cy) {
-        if (auto* ads = dynamic_cast<engine::LocalAdService*>(&runtime.ads()); ads && ads->playing()) {
-            if (!down && inside && engine::SceneDrawer::InAdSkip(cx, cy))
-                ads->EndVideo(engine::ShowResult::Skipped);
-            return;
-        }
         if (down) {
             if (inside) pointer.Down(cx, cy);
         } else {
@@ -207,7 +200,10 @@ struct DesktopGame::Impl {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     focused = false;
-                    runtime.input().ReleaseAll();  // a key released while away must not stay held
+                    // A key or button let go while away must not stay held.
+                    heldControls.clear();
+                    pointer.Cancel();
+                    stream.Apply({InputEvent::Kind::FocusLost, {}, {}});
                     runtime.audio().Pause(true);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     focused = true;

@@ -1,5 +1,6 @@
 #include "app/desktop/PointerInput.h"
 
+#include "app/session/AdPlaceholder.h"
 #include "app/session/InputStream.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -66,7 +67,11 @@ void PointerInput::Up(float x, float y) {
     const std::string path = pressed->Path();
     if (pressed->GetComponent<engine::Button>()) {
         _stream.Apply({InputEvent::Kind::Release, path, {}});
-        if (over) _stream.Apply({InputEvent::Kind::Click, path, {}});
+        // The ad's skip button is no control of the game: its click is the skip itself.
+        if (over && path == AD_SKIP_BUTTON)
+            _stream.Apply({InputEvent::Kind::AdSkip, {}, {}});
+        else if (over)
+            _stream.Apply({InputEvent::Kind::Click, path, {}});
     }
     if (!over) return;
     if (auto* t = pressed->GetComponent<engine::Toggle>())

@@ -30,6 +30,8 @@ public:
     void Text(const std::string& utf8);
     void Backspace();
     void Return();
+    // The window lost focus: a press held then ends with no click.
+    void Cancel() { _pressed = {}; }
 
     // The field being edited and its text so far, for the caret; none once that field is gone or
     // hidden.

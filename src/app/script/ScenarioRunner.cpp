@@ -271,6 +271,8 @@ const std::vector<ScenarioRunner::Command>& ScenarioRunner::Commands() {
         {"press", {object}, &R::CmdPointer},
         {"release", {object}, &R::CmdPointer},
         {"toggle", {object, {"on|off", Arg::Choice}}, &R::CmdToggle},
+        {"focus-lost", {}, &R::CmdUntargeted},
+        {"ad-skip", {}, &R::CmdUntargeted},
         {"type", {object, {"TEXT"}}, &R::CmdType},
         {"call", {object, {"COMPONENT"}, {"OPERATION"}, {"ARG", Arg::Word, true}}, &R::CmdCall},
         {"set", {object, {"COMPONENT"}, {"FIELD"}, {"VALUE"}}, &R::CmdSet},
@@ -845,6 +847,12 @@ void ScenarioRunner::CmdPointer(const std::vector<std::string>& w) {
     InputEvent::Kind kind;
     InputKindFromWord(w[0], kind);
     Input({kind, w[1], {}}, "button");
+}
+
+void ScenarioRunner::CmdUntargeted(const std::vector<std::string>& w) {
+    InputEvent::Kind kind;
+    InputKindFromWord(w[0], kind);
+    Input({kind, {}, {}}, "control");
 }
 
 void ScenarioRunner::CmdToggle(const std::vector<std::string>& w) {

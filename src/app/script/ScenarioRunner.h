@@ -82,6 +82,8 @@ private:
     void CmdSeconds(const std::vector<std::string>& w);
     void CmdKey(const std::vector<std::string>& w);
     void CmdPointer(const std::vector<std::string>& w);
+    // focus-lost, ad-skip: inputs without a target.
+    void CmdUntargeted(const std::vector<std::string>& w);
     void CmdToggle(const std::vector<std::string>& w);
     void CmdType(const std::vector<std::string>& w);
     void CmdCall(const std::vector<std::string>& w);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Button.h"
@@ -15,8 +16,28 @@ using Kind = InputEvent::Kind;
 
 namespace {
 
-constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press",
-                                      "release",  "toggle", "type",  "edit"};
+constexpr const char* KIND_WORDS[] = {"key-down", "key-up", "click", "press",      "release",
+                                      "toggle",   "type",   "edit",  "focus-lost", "ad-skip"};
+
+// Away from the window the player's releases never arrive: nothing may stay held.
+void ReleaseEverything(engine::Runtime& rt) {
+    rt.input().ReleaseAll();
+    // Collected first: a release's handler may add or remove objects.
+    std::vector<engine::ObjectRef> held;
+    for (const auto& o : rt.objects())
+        if (const auto* b = o->destroyed() ? nullptr : o->GetComponent<engine::Button>(); b && b->pressed)
+            held.push_back(o->ref());
+    for (const engine::ObjectRef& ref : held)
+        if (GameObject* o = ref.get())
+            if (auto* b = o->GetComponent<engine::Button>()) b->Release();
+}
+
+InputResult SkipVideo(engine::Runtime& rt) {
+    auto* ads = dynamic_cast<engine::LocalAdService*>(&rt.ads());
+    if (ads && ads->EndVideo(engine::ShowResult::Skipped)) return InputResult::Done;
+    rt.log().Write("ad-skip ignored: no video plays");
+    return InputResult::Ignored;
+}
 
 }  // namespace
 
@@ -33,6 +54,10 @@ bool InputKindFromWord(const std::string& word, Kind& kind) {
     return false;
 }
 
+bool InputHasTarget(Kind kind) {
+    return kind != Kind::FocusLost && kind != Kind::AdSkip;
+}
+
 bool InputHasText(Kind kind) {
     return kind == Kind::Toggle || kind == Kind::Type || kind == Kind::Edit;
 }
@@ -42,6 +67,11 @@ InputResult ApplyInput(engine::Runtime& rt, const InputEvent& e) {
         rt.input().SetKey(e.target, e.kind == Kind::KeyDown);
         return InputResult::Done;
     }
+    if (e.kind == Kind::FocusLost) {
+        ReleaseEverything(rt);
+        return InputResult::Done;
+    }
+    if (e.kind == Kind::AdSkip) return SkipVideo(rt);
     GameObject* o = rt.FindPath(e.target);
     if (!o) return InputResult::NoObject;
     bool done = false;

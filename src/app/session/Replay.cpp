@@ -149,17 +149,19 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& na
             ReplayStep s;
             s.kind = ReplayStep::Kind::Input;
             s.line = number;
-            if (w.size() < 3 || !InputKindFromWord(w[1], s.input.kind))
+            if (w.size() < 2 || !InputKindFromWord(w[1], s.input.kind) ||
+                (w.size() < 3 && InputHasTarget(s.input.kind)))
                 return fail("expected \"input KIND TARGET\"");
             const bool withText = InputHasText(s.input.kind);
-            if (w.size() != (withText ? 4u : 3u)) return fail("wrong number of words for input " + w[1]);
+            if (w.size() != 2u + InputHasTarget(s.input.kind) + withText)
+                return fail("wrong number of words for input " + w[1]);
             const bool key =
                 s.input.kind == InputEvent::Kind::KeyDown || s.input.kind == InputEvent::Kind::KeyUp;
             if (key && !engine::Input::IsKeyName(w[2]))
                 return fail("unknown key " + Quote(w[2]) + " (Left, Right, Space or a letter A-Z)");
             if (s.input.kind == InputEvent::Kind::Toggle && w[3] != "on" && w[3] != "off")
                 return fail("expected on|off, got " + Quote(w[3]));
-            s.input.target = w[2];
+            if (InputHasTarget(s.input.kind)) s.input.target = w[2];
             if (withText) s.input.text = w[3];
             replay.steps.push_back(std::move(s));
         } else if (what == "script") {
@@ -221,7 +223,8 @@ std::string WriteReplay(const Replay& r) {
                 out << "scene " << Word(s.scene) << "\n";
                 break;
             case ReplayStep::Kind::Input:
-                out << "input " << InputKindWord(s.input.kind) << " " << Word(s.input.target);
+                out << "input " << InputKindWord(s.input.kind);
+                if (InputHasTarget(s.input.kind)) out << " " << Word(s.input.target);
                 if (InputHasText(s.input.kind)) out << " " << Word(s.input.text);
                 out << "\n";
                 break;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/session/AdPlaceholder.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
@@ -45,6 +46,7 @@ std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::C
     runtime->SetSetting("dataDir", dataDir);
     if (!options.backendUrl.empty()) runtime->SetSetting("backendUrl", options.backendUrl);
     if (!options.adGameId.empty()) runtime->SetSetting("adGameId", options.adGameId);
+    ShowAdsAsPlaceholder(*runtime);
     return runtime;
 }
 

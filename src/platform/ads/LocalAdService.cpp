@@ -35,6 +35,7 @@ void LocalAdService::Show(const std::string& placementId) {
     _playing = placementId;
     _playedSeconds = 0.f;
     Queue({Event::Kind::Started, placementId, ShowResult::Finished, {}});
+    if (_view) _view->Started(_settings.videoSeconds);
 }
 
 void LocalAdService::ShowBanner(const std::string& placementId) {
@@ -56,7 +57,9 @@ void LocalAdService::Advance(float realDelta, float gameDelta) {
         _playedSeconds += gameDelta;
         if (_playedSeconds + 1e-6f >= _settings.videoSeconds) {
             Queue({Event::Kind::Finished, *_playing, ShowResult::Finished, {}});
-            _playing.reset();
+            StopPlaying();
+        } else if (_view) {
+            _view->Playing(videoRemaining());
         }
     }
     for (auto& [id, p] : _placements) {
@@ -71,7 +74,7 @@ void LocalAdService::Advance(float realDelta, float gameDelta) {
 bool LocalAdService::EndVideo(ShowResult result) {
     if (!_playing) return false;
     Queue({Event::Kind::Finished, *_playing, result, {}});
-    _playing.reset();
+    StopPlaying();
     return true;
 }
 
@@ -82,9 +85,14 @@ void LocalAdService::ForceReady(const std::string& placementId, std::optional<bo
 }
 
 void LocalAdService::DeliverFinish(const std::string& placementId, ShowResult result) {
-    if (_playing == placementId) _playing.reset();
+    if (_playing == placementId) StopPlaying();
     Queue({Event::Kind::Finished, placementId, result, {}});
     Deliver();
+}
+
+void LocalAdService::StopPlaying() {
+    _playing.reset();
+    if (_view) _view->Ended();
 }
 
 int LocalAdService::shownCount(const std::string& placementId) const {

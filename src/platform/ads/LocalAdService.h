@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,17 @@ namespace engine {
 struct LocalAdSettings {
     float fillDelaySeconds = 1.f;  // real time from initialisation (or the last show) to ready
     float videoSeconds = 5.f;      // game time a shown video runs before it finishes
+};
+
+// What shows the local service's video to the player: the front end puts it on screen when the
+// video starts, counts it down while it plays (game seconds left) and takes it away when it ends,
+// however it ends.
+class AdVideoView {
+public:
+    virtual ~AdVideoView() = default;
+    virtual void Started(float seconds) = 0;
+    virtual void Playing(float remaining) = 0;
+    virtual void Ended() = 0;
 };
 
 // An ad service that needs no network: placements fill after a delay, a shown video plays for a
@@ -32,8 +44,11 @@ public:
     void HideBanner() override { _bannerVisible = false; }
     void Advance(float realDelta, float gameDelta) override;
 
-    // Front end: ends the video being shown early (Skipped or Failed); false when none plays.
+    // The input path (the ad skip): ends the video being shown early (Skipped or Failed); false when
+    // none plays.
     bool EndVideo(ShowResult result);
+    // Front end: what shows the video; none shows nothing.
+    void SetVideoView(std::unique_ptr<AdVideoView> view) { _view = std::move(view); }
     // Scripts: readiness forced on or off until changed again; nullopt goes back to the fill.
     void ForceReady(const std::string& placementId, std::optional<bool> ready);
     // Scripts: delivers this result now, whether or not the placement was shown; a video of that
@@ -69,6 +84,7 @@ private:
     bool Filled(const Placement& p) const;
     void Queue(Event event) { _events.push_back(std::move(event)); }
     void Deliver();
+    void StopPlaying();
 
     LocalAdSettings _settings;
     AdListener* _listener = nullptr;
@@ -82,6 +98,7 @@ private:
     std::string _bannerPlacement;
     double _clock = 0.0;  // real seconds since initialisation
     std::deque<Event> _events;
+    std::unique_ptr<AdVideoView> _view;
 };
 
 }  // namespace engine

@@ -258,25 +258,10 @@ const RgbaImage* SceneDrawer::Picture(const std::string& path) {
 
 void SceneDrawer::DrawAds(const Runtime& runtime) {
     const auto* ads = dynamic_cast<const LocalAdService*>(&runtime.ads());
-    if (!ads) return;
-    const Color ink{0.95f, 0.95f, 0.97f, 1.f};
-    if (ads->bannerVisible()) {
-        _painter.FillRect(320.f, Canvas::Height - 56.f, 640.f, 56.f, {0.12f, 0.14f, 0.2f, 0.92f});
-        _painter.DrawText("Advertisement", 320.f, Canvas::Height - 56.f, 640.f, 56.f, 22.f, ink, 1);
-    }
-    if (!ads->playing()) return;
-    // A placeholder for the video: the whole screen, a countdown and a skip control.
-    _painter.FillRect(0.f, 0.f, Canvas::Width, Canvas::Height, {0.05f, 0.06f, 0.09f, 1.f});
-    _painter.FillPolygon(CirclePoints(640.f, 330.f, 90.f), {0.22f, 0.5f, 0.85f, 1.f});
-    _painter.FillPolygon({{610.f, 280.f}, {690.f, 330.f}, {610.f, 380.f}}, ink);
-    const int seconds = static_cast<int>(std::ceil(ads->videoRemaining()));
-    // The placement id is the service's word, not the player's.
-    _painter.DrawText("Advertisement", 0.f, 470.f, Canvas::Width, 60.f, 34.f, ink, 1);
-    _painter.DrawText("Your reward in " + std::to_string(seconds) + " s", 0.f, 530.f, Canvas::Width, 50.f,
-                      26.f, {0.7f, 0.74f, 0.8f, 1.f}, 1);
-    const float top = Canvas::Height - AdSkipY - AdSkipH;
-    _painter.FillRect(AdSkipX, top, AdSkipW, AdSkipH, {0.3f, 0.32f, 0.38f, 1.f});
-    _painter.DrawText("Skip", AdSkipX, top, AdSkipW, AdSkipH, 26.f, ink, 1);
+    if (!ads || !ads->bannerVisible()) return;
+    _painter.FillRect(320.f, Canvas::Height - 56.f, 640.f, 56.f, {0.12f, 0.14f, 0.2f, 0.92f});
+    _painter.DrawText("Advertisement", 320.f, Canvas::Height - 56.f, 640.f, 56.f, 22.f,
+                      {0.95f, 0.95f, 0.97f, 1.f}, 1);
 }
 
 void SceneDrawer::DrawSprite(const Sprite& sprite, float x, float y, float scale, float degrees, bool flipX,

@@ -30,12 +30,6 @@ public:
     // editing: the input field being typed into (drawn with editText and a caret), or null.
     void Draw(const Runtime& runtime, const GameObject* editing, const std::string& editText);
 
-    // The skip control of the ad placeholder, in canvas pixels with y up like the UI rects.
-    static constexpr float AdSkipX = 1040.f, AdSkipY = 40.f, AdSkipW = 200.f, AdSkipH = 64.f;
-    static bool InAdSkip(float x, float y) {
-        return x >= AdSkipX && x <= AdSkipX + AdSkipW && y >= AdSkipY && y <= AdSkipY + AdSkipH;
-    }
-
     // A sprite with its pivot at (x, y) canvas pixels, one sprite unit being `scale` pixels
     // across and `scale * stretchY` pixels high, rotated by `degrees` counter-clockwise,
     // mirrored when flipX.
@@ -72,7 +66,7 @@ private:
     // the top up to share of its turn.
     void FillRing(float cx, float cy, float radius, float hole, float share, const Color& color);
     void DrawUi(const Runtime& runtime, const GameObject* editing, const std::string& editText);
-    // The local ad service's video and banner, above everything.
+    // The local ad service's banner, above everything (its video is UI the front end shows).
     void DrawAds(const Runtime& runtime);
 
     // The picture a popup shows, decoded once per file.

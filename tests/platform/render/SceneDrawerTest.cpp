@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ads/LocalAdService.h"
 #include "platform/animation/ParticleBurst.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -116,19 +115,6 @@ TEST(SceneDrawer, ParticleBurstsDrawTheirParticlesWhileTheyLast) {
 }
 
 }  // namespace
-
-// The video placeholder speaks to the player: no placement id of the ad service on the screen.
-TEST(SceneDrawer, TheVideoPlaceholderShowsThePlayersWordsOnly) {
-    Drawn d;
-    auto& ads = dynamic_cast<engine::LocalAdService&>(d.rt->ads());
-    ads.Initialize("1", true);
-    ads.ForceReady("rewardedVideo", true);
-    ads.Show("rewardedVideo");
-    ASSERT_TRUE(ads.playing());
-    d.Draw();
-    const std::vector<std::string> expected = {"Advertisement", "Your reward in 5 s", "Skip"};
-    EXPECT_EQ(d.painter.texts, expected);
-}
 
 // The camera's shake moves the drawn world by its pixels; a hold draws everything where it was
 // when the hold began, however the objects and the camera move meanwhile.
