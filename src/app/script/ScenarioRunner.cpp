@@ -336,16 +336,10 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     // Changes the save file never took are lost with the run: the report says so.
-    if (_runtime)
-        if (const std::string unsaved = CloseGameStore(*_runtime); !unsaved.empty())
+    if (started())
+        if (const std::string unsaved = CloseGameStore(_session->runtime()); !unsaved.empty())
             _out << "save store: " << unsaved << std::endl;
-    _runtime.reset();
-    _dataDirLock.reset();
-    _backend.Stop();
-    if (_ownsDataDir) {
-        std::error_code ec;
-        fs::remove_all(_dataDir, ec);
-    }
+    _session.reset();
 }
 
 std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::string& error) {
@@ -353,8 +347,8 @@ std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::
 }
 
 engine::Runtime& ScenarioRunner::runtime() {
-    if (!_runtime) {
-        EnsureDataDir();
+    if (!started()) {
+        Session& session = OpenSession();
         engine::Services services;
         auto ads = std::make_unique<engine::LocalAdService>();
         auto urls = std::make_unique<engine::RecordingUrlOpener>();
@@ -362,31 +356,23 @@ engine::Runtime& ScenarioRunner::runtime() {
         _urls = urls.get();
         services.ads = std::move(ads);
         services.urls = std::move(urls);
-        // One copy of the game per data folder: a second one would race this one for the save file.
         std::string error;
-        _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
-        if (!_dataDirLock) throw RunRefused(error);
-        _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
-        _stream = std::make_unique<InputStream>(*_runtime);
+        if (!session.Lock(error)) throw RunRefused(error);
+        session.Start(_content, std::move(services), _options);
         NoteStoreSecrets();
-        if (!_options.record.empty()) {
-            _recorder.Begin(_options.seed, _runtime->prefs().All());
-            _stream->Record(&_recorder);
-        }
+        if (!_options.record.empty()) session.Record(_options.seed);
     }
-    return *_runtime;
+    return _session->runtime();
 }
 
-void ScenarioRunner::EnsureDataDir() {
-    if (_dataDir.empty()) {
-        std::string tmpl = (fs::temp_directory_path() / "tollivar-run-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        _dataDir = tmpl;
-        _ownsDataDir = true;
-        return;
+Session& ScenarioRunner::OpenSession() {
+    if (!_session) {
+        auto session = std::make_unique<Session>(_dataDir);
+        if (!session->temporary()) session->MakeFolder();
+        _session = std::move(session);
+        _dataDir = _session->dataDir();
     }
-    std::string reason;
-    if (!engine::MakePrivateFolder(_dataDir, reason)) throw std::runtime_error("cannot create " + reason);
+    return *_session;
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
@@ -411,9 +397,9 @@ bool ScenarioRunner::RunFile(const std::string& path) {
 
 bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std::vector<Line>& lines) {
     const int failedBefore = _failed;
-    std::string startedAt = _runtime ? "before this script" : "";
+    std::string startedAt = started() ? "before this script" : "";
     float frameTime = _frameTime;
-    bool localBackend = _backend.running();
+    bool localBackend = _session && _session->backend().running();
     for (ScriptLine& read : ReadScriptLines(text)) {
         const int number = read.number;
         _where = name + ":" + std::to_string(number);
@@ -492,7 +478,7 @@ void ScenarioRunner::Summary() {
     if (!_options.record.empty()) {
         const std::uint64_t hash = StateHashNow();
         std::string error;
-        if (!_recorder.Finish(hash, _options.record, error)) {
+        if (!_session->recorder().Finish(hash, _options.record, error)) {
             ++_failed;
             _out << error << "\n";
         }
@@ -507,8 +493,8 @@ void ScenarioRunner::Summary() {
 void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
     if (_options.record.empty() || !IsReplayCommand(words[0])) return;
     std::vector<std::string> kept = words;
-    if (WritesSecret(words)) kept[4] = _recorder.StandIn(words[4]);
-    _recorder.Script(kept);
+    if (WritesSecret(words)) kept[4] = _session->recorder().StandIn(words[4]);
+    _session->recorder().Script(kept);
 }
 
 bool ScenarioRunner::WritesSecret(const std::vector<std::string>& words) {
@@ -531,7 +517,7 @@ void ScenarioRunner::NoteSecrets(const std::vector<std::string>& words) {
 
 void ScenarioRunner::NoteStoreSecrets() {
     const engine::Secrets secrets = CurrentSecrets();
-    for (const auto& e : _runtime->prefs().All())
+    for (const auto& e : _session->runtime().prefs().All())
         if (e.type == engine::SaveStore::Type::Text && secrets.IsSecretKey(e.key))
             _secretsSeen.push_back(e.text);
 }
@@ -576,12 +562,12 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     };
     hooks.frame = [&](float frameTime) {
         ThrowIfStopped();
-        _stream->Step(frameTime);
+        _session->stream().Step(frameTime);
         if (_options.afterFrame) _options.afterFrame(rt);
     };
     bool played = false;
     try {
-        played = PlayReplay(*_stream, *replay, hooks, path, error);
+        played = PlayReplay(_session->stream(), *replay, hooks, path, error);
         if (!played) _out << "replay stopped: " << error << "\n";
     } catch (const Stopped&) {
         _out << "replay stopped: stopped by a signal\n";
@@ -615,7 +601,7 @@ void ScenarioRunner::Fail(const std::string& what) {
 // Everything the runner prints about the game's state passes here, so no secret reaches a report.
 void ScenarioRunner::Print(const std::string& line) {
     // Flushed line by line: a report of a run that hangs or is stopped still shows how far it got.
-    _out << (_runtime ? CurrentSecrets().Redact(line) : line) << std::endl;
+    _out << (started() ? CurrentSecrets().Redact(line) : line) << std::endl;
 }
 
 engine::Secrets ScenarioRunner::CurrentSecrets() {
@@ -640,7 +626,7 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
 
 void ScenarioRunner::Step() {
     auto& rt = runtime();
-    _stream->Step(_frameTime);
+    _session->stream().Step(_frameTime);
     if (_options.afterFrame) _options.afterFrame(rt);
 }
 
@@ -759,9 +745,8 @@ void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
     std::string url = w[1];
     if (url == "local") {
         std::string error;
-        EnsureDataDir();
-        if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
-        url = _backend.url();
+        if (!OpenSession().StartBackend(_options.backendBinary, error)) throw std::runtime_error(error);
+        url = _session->backend().url();
         _localBackendUrl = url;
     }
     _options.backendUrl = url;
@@ -800,10 +785,10 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
 void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
     auto& rt = runtime();
     if (w[1] == "empty") {
-        _stream->LoadEmptyScene();
+        _session->stream().LoadEmptyScene();
     } else {
         if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
-        _stream->LoadScene(w[1]);
+        _session->stream().LoadScene(w[1]);
     }
     Frames(1);
 }
@@ -827,7 +812,7 @@ void ScenarioRunner::CmdSeconds(const std::vector<std::string>& w) {
 
 void ScenarioRunner::Input(InputEvent event, const char* control) {
     runtime();
-    switch (_stream->Apply(event)) {
+    switch (_session->stream().Apply(event)) {
         case InputResult::NoObject:
             throw std::runtime_error("no object " + Quote(event.target));
         case InputResult::NoControl:
