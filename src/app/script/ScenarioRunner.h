@@ -14,7 +14,6 @@
 
 namespace engine {
 class Content;
-class DataDirLock;
 class GameObject;
 class Runtime;
 class Component;

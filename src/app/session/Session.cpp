@@ -67,7 +67,6 @@ engine::Runtime& Session::Adopt(std::unique_ptr<engine::Runtime> runtime) {
 void Session::Record(std::uint64_t seed, InputStream* stream) {
     _recorder.Begin(seed, _runtime->prefs().All());
     (stream ? stream : _stream.get())->Record(&_recorder);
-    _recording = true;
 }
 
 int ClaimWindowRun(Session& session, const engine::Content& content, const std::string& scene) {

@@ -64,7 +64,6 @@ public:
     // stream hands the game, or `stream` when a front end drives one of its own (which must not
     // outlive the session).
     void Record(std::uint64_t seed, InputStream* stream = nullptr);
-    bool recording() const { return _recording; }
     ReplayRecorder& recorder() { return _recorder; }
 
 private:
@@ -75,7 +74,6 @@ private:
     std::unique_ptr<engine::Runtime> _runtime;
     std::unique_ptr<InputStream> _stream;
     ReplayRecorder _recorder;
-    bool _recording = false;
 };
 
 // A window's run: takes the folder's lock and checks the first scene. 0 when the run may start,
