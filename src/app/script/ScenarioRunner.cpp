@@ -20,7 +20,6 @@
 #include "app/text/NumberText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
-#include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
