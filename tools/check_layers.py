@@ -86,12 +86,6 @@ EXCEPTIONS = {
     ("src/character/Character.cpp", "ads/AdsNames.h"): "finds the ad manager by name",
     ("src/character/Character.cpp", "ads/UniAdNew.h"): "a death offers the rewarded advert",
     ("src/menu/GUIManagerMenu.cpp", "ads/UniAdNew.h"): "the menu's buttons start adverts",
-    # Until the session stops handing the runner's options and the command line about.
-    ("src/app/session/RuntimeSetup.h", "app/script/ScenarioRunner.h"): "runner options in the session",
-    ("src/app/desktop/DesktopMain.cpp", "app/CommandLine.h"): "reads the command line's options",
-    ("src/app/web/WebMain.cpp", "app/CommandLine.h"): "reads the command line's options",
-    # Until the ad service comes with the session.
-    ("src/app/desktop/DesktopMain.cpp", "platform/ads/LocalAdService.h"): "builds the local ad service",
 }
 
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc")

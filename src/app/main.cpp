@@ -71,17 +71,26 @@ int Autoplay(std::shared_ptr<const engine::Content> content, const game::Command
     autoplay.record = cl.runner.record;
     if (!cl.skill.empty()) autoplay.skill = *game::SkillByWord(cl.skill);
     std::vector<engine::SaveStore::Entry> store;
-    if (!cl.runner.dataDir.empty()) {
-        game::ScenarioRunner runner(content, cl.runner, std::cout);
-        try {
-            store = runner.runtime().prefs().All();
-        } catch (const std::exception& e) {
-            // A folder another copy holds, or one that cannot be made: said, not a crash.
-            std::cerr << "tollivar: " << e.what() << "\n";
-            return 1;
-        }
+    std::string error;
+    if (!cl.runner.dataDir.empty() && !game::ReadSavedStore(content, cl.runner, store, error)) {
+        // A folder another copy holds, or one that cannot be made: said, not a crash.
+        std::cerr << "tollivar: " << error << "\n";
+        return 1;
     }
     return game::RunAutoplay(std::move(content), autoplay, std::move(store), std::cout);
+}
+
+game::WindowRun WindowRunOf(const game::CommandLine& cl) {
+    game::WindowRun run;
+    run.options = cl.runner;
+    run.scene = cl.scene;
+    run.window.width = cl.windowWidth;
+    run.window.height = cl.windowHeight;
+    run.window.fullscreen = cl.fullscreen;
+    run.offscreen = cl.action == game::CommandLine::Action::Screenshot;
+    run.screenshot = cl.screenshot;
+    run.frames = cl.frames;
+    return run;
 }
 
 int Career(std::shared_ptr<const engine::Content> content, const game::CommandLine& cl) {
@@ -166,10 +175,10 @@ int main(int argc, char** argv) {
     }
 
 #ifdef __EMSCRIPTEN__
-    if (cl.action == game::CommandLine::Action::Game) return game::RunWeb(cl, content);
+    if (cl.action == game::CommandLine::Action::Game) return game::RunWeb(WindowRunOf(cl), content);
 #endif
     if (cl.action == game::CommandLine::Action::Game || cl.action == game::CommandLine::Action::Screenshot)
-        return game::RunDesktop(cl, content);
+        return game::RunDesktop(WindowRunOf(cl), content);
     if (cl.action == game::CommandLine::Action::Autoplay) return Autoplay(content, cl);
     if (cl.action == game::CommandLine::Action::Career) return Career(content, cl);
 

@@ -6,6 +6,7 @@
 #include "app/bot/AutoPlayer.h"
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
+#include "app/session/Session.h"
 #include "level/LevelManager.h"
 #include "level/LevelNames.h"
 #include "platform/core/Content.h"
@@ -88,6 +89,20 @@ FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, dou
     return result;
 }
 
+bool ReadSavedStore(std::shared_ptr<const engine::Content> content, const RunOptions& options,
+                    std::vector<engine::SaveStore::Entry>& store, std::string& error) {
+    try {
+        Session session(Session::Folder::Given, options.dataDir);
+        session.MakeFolder();
+        if (!session.Lock(error)) return false;
+        store = session.Start(std::move(content), engine::Services{}, options).prefs().All();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
 int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOptions& options,
                 std::vector<engine::SaveStore::Entry> store, std::ostream& out) {
     if (!content->FindScene(options.scene)) {
@@ -101,18 +116,16 @@ int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOp
     std::vector<double> wonTimes;
     for (int run = 1; run <= options.runs; ++run) {
         const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(run - 1);
-        engine::Runtime rt(content, {}, seed);
+        // A bot's run keeps its store in memory: it has no folder.
+        Session session(Session::Folder::None);
+        engine::Runtime& rt =
+            session.Adopt(std::make_unique<engine::Runtime>(content, engine::Services{}, seed));
         RestoreStore(rt.prefs(), store);
         FirstStartKeys(rt.prefs());
-        ReplayRecorder recorder;
-        InputStream stream(rt);
-        if (!options.record.empty()) {
-            recorder.Begin(seed, rt.prefs().All());
-            stream.Record(&recorder);
-        }
+        if (!options.record.empty()) session.Record(seed);
         AutoPlayer bot(seed, options.skill);
-        stream.LoadScene(options.scene);
-        const FightResult r = PlayFight(stream, bot, options.frameTime, options.timeLimit);
+        session.stream().LoadScene(options.scene);
+        const FightResult r = PlayFight(session.stream(), bot, options.frameTime, options.timeLimit);
         const std::uint64_t hash = GameStateHash(rt);
         if (r.outcome == FightResult::Outcome::Won) wonTimes.push_back(r.time);
         out << "run " << run << " of " << options.runs << ": " << OutcomeWord(r.outcome) << ", time "
@@ -120,7 +133,7 @@ int RunAutoplay(std::shared_ptr<const engine::Content> content, const AutoplayOp
         out << "hash " << HashHex(hash) << "\n";
         if (!options.record.empty()) {
             std::string error;
-            if (!recorder.Finish(hash, options.record, error)) {
+            if (!session.recorder().Finish(hash, options.record, error)) {
                 out << "autoplay: " << error << "\n";
                 return 1;
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/bot/AutoPlayer.h"
+#include "app/session/RunOptions.h"
 #include "platform/store/SaveStore.h"
 
 namespace engine {
@@ -45,6 +46,12 @@ void FirstStartKeys(engine::SaveStore& store);
 // Lets the bot play the fighting scene that is loaded until it is decided: the result window
 // shows (after a win the bot still collects what lies about) or the time limit passes.
 FightResult PlayFight(InputStream& stream, AutoPlayer& bot, float frameTime, double timeLimit);
+
+// The saved game of the data folder `options.dataDir`, read under the folder's lock and never
+// written: the store autoplay runs start from. False with the reason (a folder another copy
+// holds, or one that cannot be made).
+bool ReadSavedStore(std::shared_ptr<const engine::Content> content, const RunOptions& options,
+                    std::vector<engine::SaveStore::Entry>& store, std::string& error);
 
 // --autoplay: every run starts from `store` with seed + run - 1 on a runtime of its own, so a bot
 // run never changes the player's save. Prints one result line and one "hash HEX" line per run;

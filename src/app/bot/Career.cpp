@@ -9,7 +9,7 @@
 #include "app/bot/AutoPlayer.h"
 #include "app/bot/Shopper.h"
 #include "app/session/InputStream.h"
-#include "app/session/LocalBackend.h"
+#include "app/session/Session.h"
 #include "level/LevelNames.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/GameObject.h"
@@ -79,16 +79,7 @@ std::string ButtonLabelled(engine::Runtime& rt, const std::string& word) {
 Career::Career(std::shared_ptr<const engine::Content> content, CareerOptions options)
     : _content(std::move(content)), _options(std::move(options)) {}
 
-Career::~Career() {
-    _stream.reset();
-    _runtime.reset();
-    if (_backend) _backend->Stop();
-    _lock.reset();
-    if (!_tempDir.empty()) {
-        std::error_code ec;
-        fs::remove_all(_tempDir, ec);
-    }
-}
+Career::~Career() = default;
 
 bool Career::Tap(const std::string& control) {
     return _stream->Apply({Kind::Click, control, {}}) == InputResult::Done;
@@ -98,40 +89,48 @@ void Career::Frames(int n) {
     for (int i = 0; i < n; ++i) _stream->Step(_options.frameTime);
 }
 
-bool Career::Run(std::ostream& out, std::string& error) {
+bool Career::Open(std::string& error) {
+    const bool local = _options.backendUrl.empty();
+    try {
+        _session = std::make_unique<Session>(!_options.dataDir.empty() ? Session::Folder::Given
+                                             : local                   ? Session::Folder::Temporary
+                                                                       : Session::Folder::None,
+                                             _options.dataDir);
+    } catch (const std::exception& e) {
+        return error = e.what(), false;
+    }
     // A data folder is the player's: one copy of the game on it at a time, as in the window.
-    std::string backendDir;
+    std::string backendDir = _session->dataDir();
     if (!_options.dataDir.empty()) {
-        _lock = engine::DataDirLock::Acquire(_options.dataDir, error);
-        if (!_lock) return false;
+        if (!_session->Lock(error)) return false;
         backendDir = (fs::path(_options.dataDir) / "backend").string();
         std::string reason;
         if (!engine::MakePrivateFolder(backendDir, reason)) return error = "cannot create " + reason, false;
     }
     std::string url = _options.backendUrl;
-    if (url.empty()) {
-        // Registering a name needs the backend: the game's own local one, as for local play.
-        if (backendDir.empty()) {
-            std::string tmpl = (fs::temp_directory_path() / "tollivar-career-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) return error = "cannot make a temp folder", false;
-            _tempDir = backendDir = tmpl;
-        }
-        _backend = std::make_unique<LocalBackend>();
-        if (!_backend->Start(_options.backendBinary, backendDir, error)) return false;
-        url = _backend->url();
+    // Registering a name needs the backend: the game's own local one, as for local play.
+    if (local) {
+        if (!_session->StartBackend(_options.backendBinary, error, backendDir)) return false;
+        url = _session->backend().url();
     }
     engine::Services services;
     services.http = engine::MakeHttpClient();
-    _runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
+    auto runtime = std::make_unique<engine::Runtime>(_content, std::move(services), _options.seed);
     if (!_options.dataDir.empty()) {
         const std::string file = (fs::path(_options.dataDir) / "save.db").string();
-        auto store = engine::SqliteSaveStore::Open(file, _runtime->log());
+        auto store = engine::SqliteSaveStore::Open(file, runtime->log());
         if (!store) return error = "cannot open the save store " + file, false;
-        _runtime->ReplaceStore(std::move(store));
-        _runtime->SetSetting("dataDir", _options.dataDir);
+        runtime->ReplaceStore(std::move(store));
+        runtime->SetSetting("dataDir", _options.dataDir);
     }
-    _runtime->SetSetting("backendUrl", url);
-    _stream = std::make_unique<InputStream>(*_runtime);
+    runtime->SetSetting("backendUrl", url);
+    _runtime = &_session->Adopt(std::move(runtime));
+    _stream = &_session->stream();
+    return true;
+}
+
+bool Career::Run(std::ostream& out, std::string& error) {
+    if (!Open(error)) return false;
     _bot = std::make_unique<AutoPlayer>(_options.seed, _options.skill);
 
     _stream->LoadScene(SCENE_MENU);

@@ -11,15 +11,13 @@
 
 namespace engine {
 class Content;
-class DataDirLock;
 class Runtime;
 }  // namespace engine
 
 namespace game {
 
 class InputStream;
-class LocalBackend;
-class ReplayRecorder;
+class Session;
 
 struct CareerOptions {
     int kind = 0;      // the last kind whose world tour is played; the ones before first
@@ -67,6 +65,8 @@ public:
     bool finished() const { return _finished; }  // every stage won
 
 private:
+    // The career's session: its folder and lock, the backend, the runtime on them.
+    bool Open(std::string& error);
     bool Tap(const std::string& control);
     void Frames(int n);
     bool ToMenu(std::string& error);
@@ -82,11 +82,9 @@ public:
 private:
     std::shared_ptr<const engine::Content> _content;
     CareerOptions _options;
-    std::string _tempDir;
-    std::unique_ptr<engine::DataDirLock> _lock;
-    std::unique_ptr<LocalBackend> _backend;
-    std::unique_ptr<engine::Runtime> _runtime;
-    std::unique_ptr<InputStream> _stream;
+    std::unique_ptr<Session> _session;
+    engine::Runtime* _runtime = nullptr;  // the session's
+    InputStream* _stream = nullptr;       // the session's
     std::unique_ptr<AutoPlayer> _bot;
     std::vector<StageResult> _results;
     FightResult _tutorial;

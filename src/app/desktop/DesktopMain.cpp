@@ -1,19 +1,15 @@
 #include "app/desktop/DesktopMain.h"
 
-#include <stdlib.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
-#include "app/CommandLine.h"
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/MixerAudioOutput.h"
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
 #include "app/session/RuntimeSetup.h"
+#include "app/session/Session.h"
 #include "menu/VolumeControl.h"
-#include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
@@ -23,21 +19,6 @@
 namespace game {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A screenshot never touches the player's saved game: it runs on a fresh folder of its own.
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "tollivar-shot-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
 
 // Whether a window can be shown. Without a display SDL falls back to drivers that draw nowhere
 // (offscreen, KMS/DRM) and the game would run unseen at full cost; a video driver the player
@@ -52,6 +33,31 @@ bool HasDisplay() {
     }
     return false;
 #endif
+}
+
+// The window's services: its audio; a screenshot opens no web page and plays nothing.
+engine::Services WindowServices(const engine::Content& content, bool offscreen) {
+    engine::Services services;
+    if (offscreen) {
+        services.urls = std::make_unique<engine::RecordingUrlOpener>();
+    } else {
+        services.urls = std::make_unique<engine::SystemUrlOpener>();
+        // Its device opens after the first frame is on screen.
+        services.audio = std::make_unique<MixerAudioOutput>(content.clips());
+    }
+    return services;
+}
+
+int Screenshot(engine::Runtime& runtime, const WindowRun& run) {
+    std::string error;
+    runtime.LoadScene(run.scene);
+    runtime.FlushSceneLoad();
+    for (long i = 0; i < run.frames; ++i) runtime.Step(1.f / 60.f);
+    if (!DesktopGame::RenderPng(runtime, run.window, run.screenshot, error)) {
+        std::cerr << "tollivar: screenshot: " << error << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -94,9 +100,8 @@ void AddScreenshots(RunOptions& options, int width, int height) {
     };
 }
 
-int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> content) {
-    const bool screenshot = cl.action == CommandLine::Action::Screenshot;
-    if (!screenshot && !HasDisplay()) {
+int RunDesktop(const WindowRun& run, std::shared_ptr<const engine::Content> content) {
+    if (!run.offscreen && !HasDisplay()) {
         std::cerr << "tollivar: no display to open the game's window on (neither DISPLAY nor WAYLAND_DISPLAY "
                      "is set). Without one:\n"
                      "  tollivar --headless --script FILE    run a scenario script\n"
@@ -105,64 +110,42 @@ int RunDesktop(const CommandLine& cl, std::shared_ptr<const engine::Content> con
                      "(SDL_VIDEODRIVER=NAME tries that video driver anyway)\n";
         return 1;
     }
-    ScratchFolder scratch;
-    std::string dataDir = cl.runner.dataDir;
-    if (dataDir.empty()) dataDir = screenshot ? scratch.path : engine::DefaultDataDir();
-    if (dataDir.empty()) {
+    // A screenshot never touches the player's saved game: it runs on a fresh folder of its own.
+    const std::string dataDir =
+        run.options.dataDir.empty() && !run.offscreen ? engine::DefaultDataDir() : run.options.dataDir;
+    if (dataDir.empty() && !run.offscreen) {
         std::cerr
             << "tollivar: no data folder: neither XDG_DATA_HOME nor a home folder is set; use --data-dir\n";
         return 1;
     }
-    std::unique_ptr<engine::DataDirLock> lock;
-    if (const int code = ClaimWindowRun(dataDir, *content, cl.scene, lock)) return code;
-
-    engine::Services services;
-    services.ads = std::make_unique<engine::LocalAdService>();
-    if (screenshot) {
-        services.urls = std::make_unique<engine::RecordingUrlOpener>();
-    } else {
-        services.urls = std::make_unique<engine::SystemUrlOpener>();
-        // Its device opens after the first frame is on screen.
-        services.audio = std::make_unique<MixerAudioOutput>(content->clips());
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(dataDir);
+    } catch (const std::exception& e) {
+        std::cerr << "tollivar: " << e.what() << "\n";
+        return 1;
     }
-    auto runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir);
-    VolumeControl::Apply(*runtime);
+    if (const int code = ClaimWindowRun(*session, *content, run.scene)) return code;
+    engine::Runtime& runtime = session->Start(content, WindowServices(*content, run.offscreen), run.options);
+    VolumeControl::Apply(runtime);
+    if (run.offscreen) return Screenshot(runtime, run);
 
-    DesktopOptions options;
-    options.width = cl.windowWidth;
-    options.height = cl.windowHeight;
-    options.fullscreen = cl.fullscreen;
-    if (screenshot) {
-        std::string error;
-        runtime->LoadScene(cl.scene);
-        runtime->FlushSceneLoad();
-        for (long i = 0; i < cl.frames; ++i) runtime->Step(1.f / 60.f);
-        if (!DesktopGame::RenderPng(*runtime, options, cl.screenshot, error)) {
-            std::cerr << "tollivar: screenshot: " << error << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    DesktopGame game(*runtime, options);
+    DesktopGame game(runtime, run.window);
     // A recording of the window's play: the seed, the store as it starts, then every input and
     // frame time; it replays with --replay like a scripted run's.
-    ReplayRecorder recorder;
-    if (!cl.runner.record.empty()) {
-        recorder.Begin(cl.runner.seed, runtime->prefs().All());
-        game.stream().Record(&recorder);
-    }
-    game.stream().LoadScene(cl.scene);
+    if (!run.options.record.empty()) session->Record(run.options.seed, &game.stream());
+    game.stream().LoadScene(run.scene);
     const int code = game.Run();
-    if (!cl.runner.record.empty()) {
-        const std::uint64_t hash = GameStateHash(*runtime);
+    if (!run.options.record.empty()) {
+        const std::uint64_t hash = GameStateHash(runtime);
         std::string error;
-        if (!recorder.Finish(hash, cl.runner.record, error)) {
+        if (!session->recorder().Finish(hash, run.options.record, error)) {
             std::cerr << "tollivar: --record: " << error << "\n";
             return 1;
         }
         std::cout << "hash " << HashHex(hash) << "\n";
     }
-    if (const std::string unsaved = CloseGameStore(*runtime); !unsaved.empty())
+    if (const std::string unsaved = CloseGameStore(runtime); !unsaved.empty())
         std::cerr << "tollivar: " << unsaved << "; that progress is lost\n";
     return code;
 }

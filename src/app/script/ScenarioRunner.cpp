@@ -20,7 +20,6 @@
 #include "app/text/NumberText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
-#include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
@@ -338,16 +337,10 @@ ScenarioRunner::ScenarioRunner(std::shared_ptr<const engine::Content> content, R
 
 ScenarioRunner::~ScenarioRunner() {
     // Changes the save file never took are lost with the run: the report says so.
-    if (_runtime)
-        if (const std::string unsaved = CloseGameStore(*_runtime); !unsaved.empty())
+    if (started())
+        if (const std::string unsaved = CloseGameStore(_session->runtime()); !unsaved.empty())
             _out << "save store: " << unsaved << std::endl;
-    _runtime.reset();
-    _dataDirLock.reset();
-    _backend.Stop();
-    if (_ownsDataDir) {
-        std::error_code ec;
-        fs::remove_all(_dataDir, ec);
-    }
+    _session.reset();
 }
 
 std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::string& error) {
@@ -355,8 +348,8 @@ std::vector<std::string> ScenarioRunner::Tokenize(const std::string& line, std::
 }
 
 engine::Runtime& ScenarioRunner::runtime() {
-    if (!_runtime) {
-        EnsureDataDir();
+    if (!started()) {
+        Session& session = OpenSession();
         engine::Services services;
         auto ads = std::make_unique<engine::LocalAdService>();
         auto urls = std::make_unique<engine::RecordingUrlOpener>();
@@ -364,31 +357,23 @@ engine::Runtime& ScenarioRunner::runtime() {
         _urls = urls.get();
         services.ads = std::move(ads);
         services.urls = std::move(urls);
-        // One copy of the game per data folder: a second one would race this one for the save file.
         std::string error;
-        _dataDirLock = engine::DataDirLock::Acquire(_dataDir, error);
-        if (!_dataDirLock) throw RunRefused(error);
-        _runtime = MakeGameRuntime(_content, std::move(services), _options, _dataDir);
-        _stream = std::make_unique<InputStream>(*_runtime);
+        if (!session.Lock(error)) throw RunRefused(error);
+        session.Start(_content, std::move(services), _options);
         NoteStoreSecrets();
-        if (!_options.record.empty()) {
-            _recorder.Begin(_options.seed, _runtime->prefs().All());
-            _stream->Record(&_recorder);
-        }
+        if (!_options.record.empty()) session.Record(_options.seed);
     }
-    return *_runtime;
+    return _session->runtime();
 }
 
-void ScenarioRunner::EnsureDataDir() {
-    if (_dataDir.empty()) {
-        std::string tmpl = (fs::temp_directory_path() / "tollivar-run-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        _dataDir = tmpl;
-        _ownsDataDir = true;
-        return;
+Session& ScenarioRunner::OpenSession() {
+    if (!_session) {
+        auto session = std::make_unique<Session>(_dataDir);
+        if (!session->temporary()) session->MakeFolder();
+        _session = std::move(session);
+        _dataDir = _session->dataDir();
     }
-    std::string reason;
-    if (!engine::MakePrivateFolder(_dataDir, reason)) throw std::runtime_error("cannot create " + reason);
+    return *_session;
 }
 
 bool ScenarioRunner::RunFile(const std::string& path) {
@@ -413,9 +398,9 @@ bool ScenarioRunner::RunFile(const std::string& path) {
 
 bool ScenarioRunner::Parse(const std::string& text, const std::string& name, std::vector<Line>& lines) {
     const int failedBefore = _failed;
-    std::string startedAt = _runtime ? "before this script" : "";
+    std::string startedAt = started() ? "before this script" : "";
     float frameTime = _frameTime;
-    bool localBackend = _backend.running();
+    bool localBackend = _session && _session->backend().running();
     for (ScriptLine& read : ReadScriptLines(text)) {
         const int number = read.number;
         _where = name + ":" + std::to_string(number);
@@ -494,7 +479,7 @@ void ScenarioRunner::Summary() {
     if (!_options.record.empty()) {
         const std::uint64_t hash = StateHashNow();
         std::string error;
-        if (!_recorder.Finish(hash, _options.record, error)) {
+        if (!_session->recorder().Finish(hash, _options.record, error)) {
             ++_failed;
             _out << error << "\n";
         }
@@ -509,8 +494,8 @@ void ScenarioRunner::Summary() {
 void ScenarioRunner::RecordScript(const std::vector<std::string>& words) {
     if (_options.record.empty() || !IsReplayCommand(words[0])) return;
     std::vector<std::string> kept = words;
-    if (WritesSecret(words)) kept[4] = _recorder.StandIn(words[4]);
-    _recorder.Script(kept);
+    if (WritesSecret(words)) kept[4] = _session->recorder().StandIn(words[4]);
+    _session->recorder().Script(kept);
 }
 
 bool ScenarioRunner::WritesSecret(const std::vector<std::string>& words) {
@@ -533,7 +518,7 @@ void ScenarioRunner::NoteSecrets(const std::vector<std::string>& words) {
 
 void ScenarioRunner::NoteStoreSecrets() {
     const engine::Secrets secrets = CurrentSecrets();
-    for (const auto& e : _runtime->prefs().All())
+    for (const auto& e : _session->runtime().prefs().All())
         if (e.type == engine::SaveStore::Type::Text && secrets.IsSecretKey(e.key))
             _secretsSeen.push_back(e.text);
 }
@@ -578,12 +563,12 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     };
     hooks.frame = [&](float frameTime) {
         ThrowIfStopped();
-        _stream->Step(frameTime);
+        _session->stream().Step(frameTime);
         if (_options.afterFrame) _options.afterFrame(rt);
     };
     bool played = false;
     try {
-        played = PlayReplay(*_stream, *replay, hooks, path, error);
+        played = PlayReplay(_session->stream(), *replay, hooks, path, error);
         if (!played) _out << "replay stopped: " << error << "\n";
     } catch (const Stopped&) {
         _out << "replay stopped: stopped by a signal\n";
@@ -617,7 +602,7 @@ void ScenarioRunner::Fail(const std::string& what) {
 // Everything the runner prints about the game's state passes here, so no secret reaches a report.
 void ScenarioRunner::Print(const std::string& line) {
     // Flushed line by line: a report of a run that hangs or is stopped still shows how far it got.
-    _out << (_runtime ? CurrentSecrets().Redact(line) : line) << std::endl;
+    _out << (started() ? CurrentSecrets().Redact(line) : line) << std::endl;
 }
 
 engine::Secrets ScenarioRunner::CurrentSecrets() {
@@ -642,7 +627,7 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
 
 void ScenarioRunner::Step() {
     auto& rt = runtime();
-    _stream->Step(_frameTime);
+    _session->stream().Step(_frameTime);
     if (_options.afterFrame) _options.afterFrame(rt);
 }
 
@@ -761,9 +746,8 @@ void ScenarioRunner::CmdBackend(const std::vector<std::string>& w) {
     std::string url = w[1];
     if (url == "local") {
         std::string error;
-        EnsureDataDir();
-        if (!_backend.Start(_options.backendBinary, _dataDir, error)) throw std::runtime_error(error);
-        url = _backend.url();
+        if (!OpenSession().StartBackend(_options.backendBinary, error)) throw std::runtime_error(error);
+        url = _session->backend().url();
         _localBackendUrl = url;
     }
     _options.backendUrl = url;
@@ -802,10 +786,10 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
 void ScenarioRunner::CmdScene(const std::vector<std::string>& w) {
     auto& rt = runtime();
     if (w[1] == "empty") {
-        _stream->LoadEmptyScene();
+        _session->stream().LoadEmptyScene();
     } else {
         if (!rt.HasScene(w[1])) throw std::runtime_error("no scene " + Quote(w[1]));
-        _stream->LoadScene(w[1]);
+        _session->stream().LoadScene(w[1]);
     }
     Frames(1);
 }
@@ -829,7 +813,7 @@ void ScenarioRunner::CmdSeconds(const std::vector<std::string>& w) {
 
 void ScenarioRunner::Input(InputEvent event, const char* control) {
     runtime();
-    switch (_stream->Apply(event)) {
+    switch (_session->stream().Apply(event)) {
         case InputResult::NoObject:
             throw std::runtime_error("no object " + Quote(event.target));
         case InputResult::NoControl:

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/session/InputStream.h"
-#include "app/session/LocalBackend.h"
-#include "app/session/Replay.h"
 #include "app/session/RunOptions.h"
+#include "app/session/Session.h"
 #include "app/text/ScriptWords.h"
 
 namespace engine {
 class Content;
-class DataDirLock;
 class GameObject;
 class Runtime;
 class Component;
@@ -49,6 +46,7 @@ public:
     int failed() const { return _failed; }
     // The run's runtime, started on first use (in a script: at the first command after set-up).
     engine::Runtime& runtime();
+    bool started() const { return _session && _session->started(); }
     const std::string& dataDir() const { return _dataDir; }
 
     static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
@@ -134,7 +132,8 @@ private:
     engine::GameObject* Need(const std::string& path);
     engine::Component* NeedComponent(engine::GameObject& o, const std::string& type);
     void Frames(std::uint64_t n);
-    void EnsureDataDir();
+    // The run's session on the folder the set-up chose, opened by the first command that needs it.
+    Session& OpenSession();
     std::string ReadField(engine::Component& c, const std::string& field, bool& ok, bool& secret);
     bool WriteField(engine::Component& c, const std::string& field, const std::string& value,
                     std::string& error);
@@ -142,16 +141,11 @@ private:
     std::shared_ptr<const engine::Content> _content;
     RunOptions _options;
     std::ostream& _out;
-    std::unique_ptr<engine::Runtime> _runtime;
-    std::unique_ptr<InputStream> _stream;
-    ReplayRecorder _recorder;
+    std::unique_ptr<Session> _session;
     engine::LocalAdService* _ads = nullptr;       // owned by the runtime
     engine::RecordingUrlOpener* _urls = nullptr;  // owned by the runtime
-    LocalBackend _backend;
-    std::string _localBackendUrl;  // of `backend local`, once started
-    std::string _dataDir;
-    std::unique_ptr<engine::DataDirLock> _dataDirLock;  // held while the run uses _dataDir
-    bool _ownsDataDir = false;
+    std::string _localBackendUrl;                 // of `backend local`, once started
+    std::string _dataDir;  // given by the set-up; the temporary one once the session is open
     float _frameTime = 1.f / 60.f;
     int _passed = 0;
     int _failed = 0;

@@ -1,12 +1,11 @@
 #include "app/session/InputStream.h"
 
-#include "app/session/Replay.h"
 #include "platform/core/Runtime.h"
 
 namespace game {
 
 InputResult InputStream::Apply(const InputEvent& event) {
-    if (_recorder) _recorder->Input(event);
+    if (_sink) _sink->Input(event);
     return ApplyInput(_runtime, event);
 }
 
@@ -15,18 +14,18 @@ void InputStream::Apply(const std::vector<InputEvent>& events) {
 }
 
 void InputStream::LoadScene(const std::string& name) {
-    if (_recorder) _recorder->Scene(name);
+    if (_sink) _sink->Scene(name);
     _runtime.LoadScene(name);
     _runtime.FlushSceneLoad();
 }
 
 void InputStream::LoadEmptyScene() {
-    if (_recorder) _recorder->Scene({});
+    if (_sink) _sink->Scene({});
     _runtime.LoadEmptyScene(EMPTY_SCENE);
 }
 
 void InputStream::Step(float frameTime) {
-    if (_recorder) _recorder->Frame(frameTime);
+    if (_sink) _sink->Frame(frameTime);
     _runtime.Step(frameTime);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/session/InputEvent.h"
+#include "app/session/InputSink.h"
 
 namespace engine {
 class Runtime;
@@ -11,14 +12,12 @@ class Runtime;
 
 namespace game {
 
-class ReplayRecorder;
-
 // The name of the scene that "scene empty" and an empty replay scene load: it names no kind.
 inline constexpr const char* EMPTY_SCENE = "Empty";
 
 // The one path by which a front end's input reaches the game. Inputs apply at once (so a check
-// right after a click sees it) and count as input of the next frame; Step runs that frame. A
-// recorder attached here sees every input and every frame time, whichever front end drives.
+// right after a click sees it) and count as input of the next frame; Step runs that frame. A sink
+// attached here (a recorder) sees every input and every frame time, whichever front end drives.
 class InputStream {
 public:
     explicit InputStream(engine::Runtime& runtime) : _runtime(runtime) {}
@@ -32,13 +31,13 @@ public:
     // One frame of `frameTime` seconds of real time.
     void Step(float frameTime);
 
-    void Record(ReplayRecorder* recorder) { _recorder = recorder; }
-    ReplayRecorder* recorder() const { return _recorder; }
+    void Record(InputSink* sink) { _sink = sink; }
+    InputSink* sink() const { return _sink; }
     engine::Runtime& runtime() const { return _runtime; }
 
 private:
     engine::Runtime& _runtime;
-    ReplayRecorder* _recorder = nullptr;
+    InputSink* _sink = nullptr;
 };
 
 }  // namespace game

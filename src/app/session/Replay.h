@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/session/InputEvent.h"
+#include "app/session/InputSink.h"
 #include "platform/core/Secrets.h"
 #include "platform/store/SaveStore.h"
 
@@ -65,14 +66,14 @@ std::string WriteReplay(const Replay& replay);
 // secret never enters it: the values of the secret keys, and any secret the front end names, are
 // written as stand-ins wherever they appear; the state hash leaves secrets out, so a replay with
 // stand-ins ends in the recorded hash.
-class ReplayRecorder {
+class ReplayRecorder : public InputSink {
 public:
     // The seed and the store as the runtime starts; steps recorded before (set-up) are kept.
     void Begin(std::uint64_t seed, std::vector<engine::SaveStore::Entry> store);
-    void Scene(const std::string& name);
-    void Input(const InputEvent& event);
+    void Scene(const std::string& name) override;
+    void Input(const InputEvent& event) override;
     void Script(const std::vector<std::string>& words);
-    void Frame(float frameTime);
+    void Frame(float frameTime) override;
     // The stand-in that the replay holds in place of this secret value, from now on everywhere.
     std::string StandIn(const std::string& secret);
     const Replay& replay() const { return _replay; }

@@ -1,10 +1,9 @@
 #include "app/session/RuntimeSetup.h"
 
 #include <filesystem>
-#include <iostream>
 
 #include "app/session/AdPlaceholder.h"
-#include "platform/base/DataDir.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/HttpClient.h"
@@ -18,24 +17,10 @@ std::string SaveFile(const std::string& dataDir) {
 }
 }  // namespace
 
-int ClaimWindowRun(const std::string& dataDir, const engine::Content& content, const std::string& scene,
-                   std::unique_ptr<engine::DataDirLock>& lock) {
-    std::string reason;
-    lock = engine::DataDirLock::Acquire(dataDir, reason);
-    if (!lock) {
-        std::cerr << "tollivar: " << reason << "\n";
-        return 1;
-    }
-    if (!content.FindScene(scene)) {
-        std::cerr << "tollivar: no scene " << scene << "\n";
-        return 2;
-    }
-    return 0;
-}
-
 std::unique_ptr<engine::Runtime> MakeGameRuntime(std::shared_ptr<const engine::Content> content,
                                                  engine::Services services, const RunOptions& options,
                                                  const std::string& dataDir, const StoreWrapper& wrapStore) {
+    if (!services.ads) services.ads = std::make_unique<engine::LocalAdService>();
     if (!services.http) services.http = engine::MakeHttpClient();
     if (!services.downloadClients) services.downloadClients = [] { return engine::MakeHttpClient(); };
     auto runtime = std::make_unique<engine::Runtime>(std::move(content), std::move(services), options.seed);

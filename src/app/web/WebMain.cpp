@@ -6,16 +6,15 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/CommandLine.h"
 #include "app/desktop/DesktopGame.h"
+#include "app/desktop/DesktopMain.h"
 #include "app/desktop/MixerAudioOutput.h"
 #include "app/session/RuntimeSetup.h"
+#include "app/session/Session.h"
 #include "app/web/WebSaveStore.h"
 #include "character/Character.h"
 #include "level/EnemySpawner.h"
 #include "menu/VolumeControl.h"
-#include "platform/ads/LocalAdService.h"
-#include "platform/base/DataDir.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -31,9 +30,9 @@ constexpr float MaxFrameTime = 0.1f;
 
 // Everything of the running game; it lives as long as the page.
 struct WebGame {
-    std::unique_ptr<engine::DataDirLock> lock;
-    std::unique_ptr<engine::Runtime> runtime;
-    WebSaveStore* store = nullptr;  // owned by the runtime
+    std::unique_ptr<Session> session;
+    engine::Runtime* runtime = nullptr;  // the session's
+    WebSaveStore* store = nullptr;       // owned by the runtime
     std::unique_ptr<DesktopGame> game;
     double last = 0;
     bool shown = false;
@@ -118,13 +117,13 @@ EM_JS(void, TollivarWebStarted, (void* web), {
     if (Module.tollivarStarted) Module.tollivarStarted(web);
 });
 
-int RunWeb(const CommandLine& cl, std::shared_ptr<const engine::Content> content) {
+int RunWeb(const WindowRun& run, std::shared_ptr<const engine::Content> content) {
     // The page mounted the save folder (kept in IndexedDB) and passed it as --data-dir.
-    const std::string dataDir = cl.runner.dataDir.empty() ? "/save" : cl.runner.dataDir;
     auto web = std::make_unique<WebGame>();
-    if (const int code = ClaimWindowRun(dataDir, *content, cl.scene, web->lock)) return code;
+    web->session = std::make_unique<Session>(Session::Folder::Given,
+                                             run.options.dataDir.empty() ? "/save" : run.options.dataDir);
+    if (const int code = ClaimWindowRun(*web->session, *content, run.scene)) return code;
     engine::Services services;
-    services.ads = std::make_unique<engine::LocalAdService>();
     services.urls = std::make_unique<engine::SystemUrlOpener>();
     try {
         services.audio = std::make_unique<MixerAudioOutput>(content->clips());
@@ -132,19 +131,18 @@ int RunWeb(const CommandLine& cl, std::shared_ptr<const engine::Content> content
         std::cerr << "tollivar: " << e.what() << "; playing without sound\n";
     }
     WebSaveStore** store = &web->store;
-    web->runtime = MakeGameRuntime(content, std::move(services), cl.runner, dataDir,
-                                   [store](std::unique_ptr<engine::SaveStore> file) {
-                                       auto wrapped = std::make_unique<WebSaveStore>(std::move(file));
-                                       *store = wrapped.get();
-                                       return wrapped;
-                                   });
+    web->runtime = &web->session->Start(content, std::move(services), run.options,
+                                        [store](std::unique_ptr<engine::SaveStore> file) {
+                                            auto wrapped = std::make_unique<WebSaveStore>(std::move(file));
+                                            *store = wrapped.get();
+                                            return wrapped;
+                                        });
     VolumeControl::Apply(*web->runtime);
 
-    DesktopOptions options;
-    options.width = cl.windowWidth;
-    options.height = cl.windowHeight;
+    DesktopOptions options = run.window;
+    options.fullscreen = false;  // the page places the canvas
     web->game = std::make_unique<DesktopGame>(*web->runtime, options);
-    web->game->stream().LoadScene(cl.scene);
+    web->game->stream().LoadScene(run.scene);
     std::string error;
     if (!web->game->Open(error)) {
         std::cerr << "tollivar: " << error << "\n";

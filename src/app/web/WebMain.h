@@ -8,11 +8,11 @@ class Content;
 
 namespace game {
 
-struct CommandLine;
+struct WindowRun;
 
 // `tollivar` in a browser page: the desktop front end in the page's canvas, its frames driven by
 // the browser (one per animation frame), its save folder kept in IndexedDB by the page. Returns
 // at once; the game goes on after main has returned. The exit code of the start.
-int RunWeb(const CommandLine& cl, std::shared_ptr<const engine::Content> content);
+int RunWeb(const WindowRun& run, std::shared_ptr<const engine::Content> content);
 
 }  // namespace game
