@@ -22,6 +22,7 @@
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -56,24 +57,12 @@ struct RunRefused : std::runtime_error {
 
 // The saved values a dump, a failure message or the state hash never shows.
 
-bool ParseLong(const std::string& s, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0' && errno == 0;
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-}
-
 // Numbers compare as numbers (floats within 1e-4), anything else as text.
 bool SameValue(const std::string& actual, const std::string& expected) {
     if (actual == expected) return true;
     float a, e;
-    if (ParseFloat(actual, a) && ParseFloat(expected, e)) return std::fabs(a - e) <= 1e-4f;
+    if (engine::FloatFromText(actual, a) && engine::FloatFromText(expected, e))
+        return std::fabs(a - e) <= 1e-4f;
     // Vectors and colours: word by word.
     std::istringstream as(actual), es(expected);
     std::string aw, ew;
@@ -81,13 +70,14 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     while (true) {
         const bool ha = static_cast<bool>(as >> aw), he = static_cast<bool>(es >> ew);
         if (!ha || !he) return !ha && !he && any;
-        if (!(ParseFloat(aw, a) && ParseFloat(ew, e) && std::fabs(a - e) <= 1e-4f)) return false;
+        if (!(engine::FloatFromText(aw, a) && engine::FloatFromText(ew, e) && std::fabs(a - e) <= 1e-4f))
+            return false;
         any = true;
     }
 }
 
 // "field" or "field[3]".
-bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
+bool SplitIndex(const std::string& fieldRef, std::string& name, int& index) {
     index = -1;
     const auto open = fieldRef.find('[');
     if (open == std::string::npos) {
@@ -97,7 +87,7 @@ bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     if (fieldRef.back() != ']') return false;
     name = fieldRef.substr(0, open);
     // The largest index is checked where the field is written, with the field's name.
-    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
+    return engine::IntFromText(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
 }
 
 void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
@@ -119,10 +109,11 @@ std::uint64_t Count(const std::string& s, std::uint64_t max) {
     return n;
 }
 
-long Integer(const std::string& s) {
-    long l;
-    if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
-    return l;
+int Integer(const std::string& s) {
+    int i;
+    std::string error;
+    if (!ParseInt(s, i, error)) throw std::runtime_error(error);
+    return i;
 }
 
 // The frames of `seconds T`: enough whole frames to cover T.
@@ -222,10 +213,7 @@ bool CheckArg(const Param& p, const std::string& word, std::string& error) {
             error = "unknown key " + Quote(word) + " (Left, Right, Space or a letter A-Z)";
             return false;
         case Arg::Hash:
-            if (word.size() == 16 && word.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-                return true;
-            error = "expected 16 hex digits, got " + Quote(word);
-            return false;
+            return ParseHash(word, n, error);
     }
     return false;
 }
@@ -518,7 +506,7 @@ bool ScenarioRunner::WritesSecret(const std::vector<std::string>& words) {
     GameObject* o = Resolve(words[1]);
     Component* c = o ? o->GetComponent(words[2]) : nullptr;
     std::string name;
-    long index;
+    int index;
     const FieldInfo* f = c && SplitIndex(words[3], name, index) ? c->type().FindField(name) : nullptr;
     return f && f->secret;
 }
@@ -659,7 +647,7 @@ void ScenarioRunner::CmdScreenshot(const std::vector<std::string>& w) {
 
 std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok, bool& secret) {
     std::string name;
-    long index;
+    int index;
     ok = false;
     secret = false;
     if (!SplitIndex(fieldRef, name, index)) return "bad field " + fieldRef;
@@ -678,7 +666,7 @@ std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef,
 bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const std::string& text,
                                 std::string& error) {
     std::string name;
-    long index;
+    int index;
     if (!SplitIndex(fieldRef, name, index)) {
         error = "bad field " + fieldRef;
         return false;
@@ -692,7 +680,7 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         error = name + " is an array: set " + name + "[i]";
         return false;
     }
-    if (index >= static_cast<long>(engine::kMaxArrayLength)) {
+    if (index >= static_cast<int>(engine::kMaxArrayLength)) {
         error = c.type().name + "." + name + ": index " + std::to_string(index) + " above the largest, " +
                 std::to_string(engine::kMaxArrayLength - 1);
         return false;

@@ -16,8 +16,10 @@ bool Digits(std::string_view s, std::size_t& i) {
     return i > start;
 }
 
+}  // namespace
+
 // -?digits(.digits)?([eE][+-]?digits)?
-bool DecimalNumber(std::string_view s) {
+bool IsDecimalNumber(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && s[i] == '-') ++i;
     if (!Digits(s, i)) return false;
@@ -32,8 +34,6 @@ bool DecimalNumber(std::string_view s) {
     }
     return i == s.size();
 }
-
-}  // namespace
 
 bool IntFromWide(long long value, int& out) {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
@@ -56,7 +56,7 @@ bool FloatFromDouble(double value, float& out) {
 }
 
 bool FloatFromText(std::string_view text, float& out) {
-    if (!DecimalNumber(text)) return false;
+    if (!IsDecimalNumber(text)) return false;
     // strtod as the JSON reader uses it, so a number means the same in a script and in content;
     // an underflow is a tiny number, an overflow infinity and refused.
     const std::string copy(text);

@@ -11,6 +11,8 @@ namespace engine {
 inline constexpr const char* kExpectedInt = "expected an integer from -2147483648 to 2147483647";
 inline constexpr const char* kExpectedFloat = "expected a number from -3.4e38 to 3.4e38";
 
+// The text as these rules write a number, whatever its size.
+bool IsDecimalNumber(std::string_view text);
 bool IntFromText(std::string_view text, int& out);
 bool FloatFromText(std::string_view text, float& out);
 bool IntFromWide(long long value, int& out);
