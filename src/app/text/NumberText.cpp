@@ -68,7 +68,7 @@ bool ParseHash(const std::string& text, std::uint64_t& out, std::string& error) 
 
 int ShownNumber(const std::string& text, int otherwise) {
     int value = 0;
-    return engine::IntFromText(text, value) ? value : otherwise;
+    return engine::IntFromShownText(text, value) ? value : otherwise;
 }
 
 }  // namespace game

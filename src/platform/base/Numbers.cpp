@@ -48,6 +48,12 @@ bool IntFromText(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end && !text.empty() && IntFromWide(wide, out);
 }
 
+bool IntFromShownText(std::string_view text, int& out) {
+    const auto first = text.find_first_not_of(" \t\n");
+    if (first == std::string_view::npos) return false;
+    return IntFromText(text.substr(first, text.find_last_not_of(" \t\n") - first + 1), out);
+}
+
 bool FloatFromDouble(double value, float& out) {
     if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return false;

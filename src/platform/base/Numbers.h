@@ -16,6 +16,8 @@ bool IsDecimalNumber(std::string_view text);
 bool IntFromText(std::string_view text, int& out);
 bool FloatFromText(std::string_view text, float& out);
 bool IntFromWide(long long value, int& out);
+// An int as a UI text shows it: blanks and line breaks around the number are layout, not part of it.
+bool IntFromShownText(std::string_view text, int& out);
 bool FloatFromDouble(double value, float& out);
 
 // A value as quoted in a message: at most max bytes, marked when cut, so that a huge input does
