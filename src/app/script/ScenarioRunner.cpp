@@ -23,6 +23,7 @@
 #include "platform/base/DataDir.h"
 #include "platform/base/Input.h"
 #include "platform/base/Numbers.h"
+#include "platform/content/FieldWord.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -686,42 +687,18 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         return false;
     }
     Value v;
-    switch (f->kind) {
-        case FieldKind::Int:
-        case FieldKind::Float:
-        case FieldKind::Bool:
-        case FieldKind::Text:
-        case FieldKind::Key:
-        case FieldKind::Sprite:
-        case FieldKind::Atlas:
-        case FieldKind::Clip:
-        case FieldKind::Vector:
-        case FieldKind::Color:
-            if (!engine::ValueFromWord(engine::ValueKindOf(f->kind), text, v, error)) {
-                error = c.type().name + "." + name + ": " + error;
-                return false;
-            }
-            break;
-        case FieldKind::Object:
-        case FieldKind::Component: {
-            if (text == "null") {
-                v = Value::Obj({});
-                break;
-            }
-            GameObject* target = Resolve(text);
-            if (!target) return error = "no object " + Quote(text), false;
-            v = f->kind == FieldKind::Object ? Value::Obj(target->ref())
-                                             : Value::Comp(target->ref(), target->GetComponent(f->refType));
-            break;
-        }
-        case FieldKind::Template: {
-            const engine::Template* t = _content->FindTemplate(text);
-            if (!t && text != "null") return error = "no template " + Quote(text), false;
-            v = Value::Tmpl(t);
-            break;
-        }
-        case FieldKind::Binding:
-            return error = "bindings cannot be set from a script", false;
+    if (f->kind == FieldKind::Object || f->kind == FieldKind::Component) {
+        // A script names objects as its other commands do; content writes node paths.
+        GameObject* target = text == "null" ? nullptr : Resolve(text);
+        if (!target && text != "null") return error = "no object " + Quote(text), false;
+        v = !target                        ? Value::Obj({})
+            : f->kind == FieldKind::Object ? Value::Obj(target->ref())
+                                           : Value::Comp(target->ref(), target->GetComponent(f->refType));
+    } else if (f->kind == FieldKind::Binding) {
+        return error = "bindings cannot be set from a script", false;
+    } else if (!engine::FieldValueFromWord(*_content, *f, text, v, error)) {
+        error = c.type().name + "." + name + ": " + error;
+        return false;
     }
     if (index >= 0) {
         Value all = f->get(c);
