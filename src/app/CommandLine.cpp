@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "app/bot/AutoPlayer.h"
 #include "app/text/NumberText.h"
@@ -38,10 +39,22 @@ struct Option {
     const char* alias;  // another name for it, or nullptr
     const char* value;  // the value's word in the help, nullptr for a flag
     const char* help;
-    Setter set;
+    Setter set;                     // or, for a value kept as it is written, one of:
     unsigned modes = kAnyMode;      // the runs that take it
     const char* outside = nullptr;  // why another run refuses it, when more than "goes with"
+    std::string CommandLine::*text = nullptr;
+    std::string RunOptions::*runText = nullptr;
 };
+
+// An option whose value is kept as written.
+constexpr Option Kept(const char* name, const char* value, const char* help, std::string CommandLine::*text) {
+    return {name, nullptr, value, help, nullptr, kAnyMode, nullptr, text, nullptr};
+}
+constexpr Option KeptForRun(const char* name, const char* value, const char* help,
+                            std::string RunOptions::*text, unsigned modes = kAnyMode,
+                            const char* outside = nullptr) {
+    return {name, nullptr, value, help, nullptr, modes, outside, nullptr, text};
+}
 
 bool Count(const std::string& text, std::uint64_t max, std::uint64_t& n, std::string& error) {
     if (!ParseCount(text, max, n, error)) return false;
@@ -70,17 +83,10 @@ constexpr Option kOptions[] = {
      [](Reading& r, const std::string& t, std::string& e) { return Window(r.cl, t, e); }},
     {"--fullscreen", nullptr, nullptr, "start in full screen (F11 switches)",
      [](Reading& r, const std::string&, std::string&) { return r.cl.fullscreen = true; }},
-    {"--scene", nullptr, "NAME", "the first scene (default MainMenu)",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.scene = t;
-         return true;
-     }},
-    {"--screenshot", nullptr, "FILE",
-     "run --frames frames of --scene without a display and save the last one as a PNG",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.screenshot = t;
-         return true;
-     }},
+    Kept("--scene", "NAME", "the first scene (default MainMenu)", &CommandLine::scene),
+    Kept("--screenshot", "FILE",
+         "run --frames frames of --scene without a display and save the last one as a PNG",
+         &CommandLine::screenshot),
     {"--frames", nullptr, "N", "frames before the screenshot, 1 to 100000 (default 1)",
      [](Reading& r, const std::string& t, std::string& e) {
          std::uint64_t n = 0;
@@ -91,30 +97,21 @@ constexpr Option kOptions[] = {
      }},
     {"--headless", nullptr, nullptr, "with --script: run the scenario script without a window",
      [](Reading& r, const std::string&, std::string&) { return r.cl.headless = true; }},
-    {"--script", nullptr, "FILE",
-     "run a scenario script; exit 0 when every check passed, 1 when one failed (without --headless: "
-     "in a window)",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.script = t;
-         return true;
-     }},
-    {"--autoplay", nullptr, "SCENE",
-     "let the bot play a fighting scene; one result line and one \"hash HEX\" line per run",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.autoplay = t;
-         return true;
-     }},
+    Kept("--script", "FILE",
+         "run a scenario script; exit 0 when every check passed, 1 when one failed (without --headless: "
+         "in a window)",
+         &CommandLine::script),
+    Kept("--autoplay", "SCENE",
+         "let the bot play a fighting scene; one result line and one \"hash HEX\" line per run",
+         &CommandLine::autoplay),
     {"--runs", nullptr, "N", "how many autoplay runs, seeds N, N+1, ... (default 1)",
      [](Reading& r, const std::string& t, std::string& e) { return Count(t, 100'000, r.cl.runs, e); },
      kAutoplay},
-    {"--career", nullptr, "KIND",
-     "let the bot play the world tour of Skeletons, Mummies, Zombies or Wolves from the menu, shopping "
-     "between stages, on a fresh store or on the --data-dir folder (kept); exit 0 when every stage was "
-     "won",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.career = t;
-         return true;
-     }},
+    Kept("--career", "KIND",
+         "let the bot play the world tour of Skeletons, Mummies, Zombies or Wolves from the menu, shopping "
+         "between stages, on a fresh store or on the --data-dir folder (kept); exit 0 when every stage was "
+         "won",
+         &CommandLine::career),
     {"--stages", nullptr, "N", "how many stages the career plays (default 10)",
      [](Reading& r, const std::string& t, std::string& e) { return Count(t, 100'000, r.cl.stages, e); },
      kCareer},
@@ -125,56 +122,34 @@ constexpr Option kOptions[] = {
          return e.empty();
      },
      kAutoplay | kCareer},
-    {"--record", nullptr, "FILE", "write a replay of the window's, the --script or the --autoplay run",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.runner.record = t;
-         return true;
-     },
-     kWindow | kScript | kAutoplay},
-    {"--replay", nullptr, "FILE",
-     "play a replay back; \"hash HEX\" comes last; exit 1 when the file is refused or the run ends in "
-     "another state; it plays on a temporary save store of its own",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.replay = t;
-         return true;
-     }},
+    KeptForRun("--record", "FILE", "write a replay of the window's, the --script or the --autoplay run",
+               &RunOptions::record, kWindow | kScript | kAutoplay),
+    Kept("--replay", "FILE",
+         "play a replay back; \"hash HEX\" comes last; exit 1 when the file is refused or the run ends in "
+         "another state; it plays on a temporary save store of its own",
+         &CommandLine::replay),
     {"--check-content", nullptr, nullptr, "check every content file, print each error, exit 1 on any",
      [](Reading& r, const std::string&, std::string&) { return r.check = true; }},
-    {"--content", nullptr, "DIR", "the content folder (default: beside the binary, else the source tree's)",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.contentDir = t;
-         return true;
-     }},
-    {"--data-dir", nullptr, "DIR",
-     "the save store's folder (default: $XDG_DATA_HOME/tollivar, else ~/.local/share/tollivar; a "
-     "headless run uses a fresh temporary folder instead, removed when it ends)",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.runner.dataDir = t;
-         return true;
-     },
-     kAnyMode & ~kReplay, "--replay plays on a temporary save store of its own: drop --data-dir"},
+    Kept("--content", "DIR", "the content folder (default: beside the binary, else the source tree's)",
+         &CommandLine::contentDir),
+    KeptForRun("--data-dir", "DIR",
+               "the save store's folder (default: $XDG_DATA_HOME/tollivar, else ~/.local/share/tollivar; a "
+               "headless run uses a fresh temporary folder instead, removed when it ends)",
+               &RunOptions::dataDir, kAnyMode & ~kReplay,
+               "--replay plays on a temporary save store of its own: drop --data-dir"),
     {"--seed", nullptr, "N", "seed of the random source, 0 to 2^64-1 (default 1)",
      [](Reading& r, const std::string& t, std::string& e) {
          return ParseCount(t, UINT64_MAX, r.cl.runner.seed, e);
      }},
-    {"--backend", nullptr, "URL",
-     "backend base URL (default: $TOLLIVAR_BACKEND_URL, else " TOLLIVAR_BACKEND_URL ")",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.runner.backendUrl = t;
-         return true;
-     }},
-    {"--backend-bin", nullptr, "FILE",
-     "the tollivar-backend a script's `backend local` starts (default: the one beside this binary)",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.runner.backendBinary = t;
-         return true;
-     }},
-    {"--ad-game-id", nullptr, "ID",
-     "ad service game identifier (default: $TOLLIVAR_AD_GAME_ID, else " TOLLIVAR_AD_GAME_ID ")",
-     [](Reading& r, const std::string& t, std::string&) {
-         r.cl.runner.adGameId = t;
-         return true;
-     }},
+    KeptForRun("--backend", "URL",
+               "backend base URL (default: $TOLLIVAR_BACKEND_URL, else " TOLLIVAR_BACKEND_URL ")",
+               &RunOptions::backendUrl),
+    KeptForRun("--backend-bin", "FILE",
+               "the tollivar-backend a script's `backend local` starts (default: the one beside this binary)",
+               &RunOptions::backendBinary),
+    KeptForRun("--ad-game-id", "ID",
+               "ad service game identifier (default: $TOLLIVAR_AD_GAME_ID, else " TOLLIVAR_AD_GAME_ID ")",
+               &RunOptions::adGameId),
     {"--print-data-dir", nullptr, nullptr, "print the game's data folder and exit",
      [](Reading& r, const std::string&, std::string&) { return r.printDataDir = true; }},
     {"--help", "-h", nullptr, "print this text and exit",
@@ -290,7 +265,9 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t& i, Reading& r
     if (o->value && text.empty()) return error = "option " + option + " needs a value", false;
     given.push_back(o);
     std::string why;
-    if (o->set(r, text, why)) return true;
+    if (o->text) r.cl.*o->text = text;
+    if (o->runText) r.cl.runner.*o->runText = text;
+    if (!o->set || o->set(r, text, why)) return true;
     error = std::string(o->name) + ": " + why;
     return false;
 }
@@ -321,24 +298,15 @@ CommandLine::Action ChooseAction(const Reading& r, std::string& error) {
 }
 
 unsigned ModeOf(CommandLine::Action action) {
-    switch (action) {
-        case CommandLine::Action::Screenshot:
-            return kScreenshot;
-        case CommandLine::Action::Headless:
-            return kScript;
-        case CommandLine::Action::Autoplay:
-            return kAutoplay;
-        case CommandLine::Action::Career:
-            return kCareer;
-        case CommandLine::Action::Replay:
-            return kReplay;
-        case CommandLine::Action::CheckContent:
-            return kCheck;
-        case CommandLine::Action::PrintDataDir:
-            return kPrintDir;
-        default:
-            return kWindow;
-    }
+    using A = CommandLine::Action;
+    constexpr std::pair<A, unsigned> kModes[] = {
+        {A::Screenshot, kScreenshot}, {A::Headless, kScript}, {A::Autoplay, kAutoplay},
+        {A::Career, kCareer},         {A::Replay, kReplay},   {A::CheckContent, kCheck},
+        {A::PrintDataDir, kPrintDir},
+    };
+    for (const auto& [a, mode] : kModes)
+        if (a == action) return mode;
+    return kWindow;
 }
 
 }  // namespace
