@@ -18,6 +18,7 @@
 
 #include "app/session/RuntimeSetup.h"
 #include "app/text/NumberText.h"
+#include "app/text/SavedValueText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/DataDir.h"
@@ -743,20 +744,15 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
         store.DeleteAll();
     } else if (w[1] == "set") {
         NeedWords(w, 5, "prefs set int|float|text KEY VALUE");
-        const Value::Kind kind = w[2] == "int"     ? Value::Kind::Int
-                                 : w[2] == "float" ? Value::Kind::Float
-                                 : w[2] == "text"  ? Value::Kind::Text
-                                                   : Value::Kind::None;
-        if (kind == Value::Kind::None) throw std::runtime_error("unknown type " + w[2]);
-        Value v;
+        engine::SaveStore::Entry e;
         std::string error;
-        if (!engine::ValueFromWord(kind, w[4], v, error)) throw std::runtime_error(w[3] + ": " + error);
-        if (kind == Value::Kind::Int)
-            store.SetInt(w[3], v.i);
-        else if (kind == Value::Kind::Float)
-            store.SetFloat(w[3], v.f);
+        if (!SavedEntryFromWords(w[2], w[3], w[4], e, error)) throw std::runtime_error(error);
+        if (e.type == engine::SaveStore::Type::Int)
+            store.SetInt(e.key, e.i);
+        else if (e.type == engine::SaveStore::Type::Float)
+            store.SetFloat(e.key, e.f);
         else
-            store.SetString(w[3], v.s);
+            store.SetString(e.key, e.text);
     } else {
         throw std::runtime_error("unknown prefs command " + w[1]);
     }

@@ -7,6 +7,7 @@
 
 #include "app/session/InputStream.h"
 #include "app/text/NumberText.h"
+#include "app/text/SavedValueText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/base/Files.h"
 #include "platform/base/Input.h"
@@ -112,32 +113,11 @@ bool ReadSeed(const Words& w, ReplayReading& at, std::string& error) {
     return ParseCount(w[1], UINT64_MAX, at.replay.seed, why) || Refuse(error, "seed: " + why);
 }
 
-// The saved value types of a "store" line.
-struct StoreType {
-    const char* word;
-    engine::Value::Kind kind;
-    Type type;
-};
-constexpr StoreType kStoreTypes[] = {{"int", engine::Value::Kind::Int, Type::Int},
-                                     {"float", engine::Value::Kind::Float, Type::Float},
-                                     {"text", engine::Value::Kind::Text, Type::Text}};
-
 // Read as the script's "prefs set" reads its values.
 bool ReadStore(const Words& w, ReplayReading& at, std::string& error) {
     if (w.size() != 4) return Refuse(error, "expected \"store int|float|text KEY VALUE\"");
-    const StoreType* type = nullptr;
-    for (const StoreType& t : kStoreTypes)
-        if (w[1] == t.word) type = &t;
-    if (!type) return Refuse(error, "unknown store type " + Quote(w[1]));
-    engine::Value v;
-    std::string why;
-    if (!engine::ValueFromWord(type->kind, w[3], v, why)) return Refuse(error, w[2] + ": " + why);
     Entry e;
-    e.type = type->type;
-    e.key = w[2];
-    e.i = v.i;
-    e.f = v.f;
-    e.text = v.s;
+    if (!SavedEntryFromWords(w[1], w[2], w[3], e, error)) return false;
     at.replay.store.push_back(std::move(e));
     return true;
 }
@@ -262,13 +242,13 @@ std::string WriteReplay(const Replay& r) {
     out << MAGIC << " " << REPLAY_VERSION << "\n";
     out << "seed " << r.seed << "\n";
     for (const Entry& e : r.store) {
-        out << "store ";
+        out << "store " << SavedTypeWord(e.type) << " " << Word(e.key) << " ";
         if (e.type == Type::Int)
-            out << "int " << Word(e.key) << " " << e.i;
+            out << e.i;
         else if (e.type == Type::Float)
-            out << "float " << Word(e.key) << " " << FloatText(e.f);
+            out << FloatText(e.f);
         else
-            out << "text " << Word(e.key) << " " << Word(e.text);
+            out << Word(e.text);
         out << "\n";
     }
     for (const ReplayStep& s : r.steps) {
