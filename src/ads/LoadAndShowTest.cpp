@@ -1,11 +1,10 @@
 #include "ads/LoadAndShowTest.h"
 
-#include <charconv>
-
 #include "ads/AdsNames.h"
 #include "ads/CrossPromo.h"
 #include "online/connPHP.h"
 #include "platform/base/Errors.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/SaveStore.h"
@@ -21,10 +20,7 @@ constexpr const char* AD_COUNT_PATH = "/Ad/AdCount.php";
 int ParseAdCount(const std::optional<std::string>& data) {
     if (!data) return 0;
     int value = 0;
-    const char* end = data->data() + data->size();
-    const auto parsed = std::from_chars(data->data(), end, value);
-    if (data->empty() || parsed.ec != std::errc{} || parsed.ptr != end)
-        throw engine::ActionError("Ad count is not a number: " + *data);
+    if (!engine::IntFromText(*data, value)) throw engine::ActionError("Ad count is not a number: " + *data);
     return value;
 }
 

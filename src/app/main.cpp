@@ -115,18 +115,8 @@ int Career(std::shared_ptr<const engine::Content> content, const game::CommandLi
     return run.finished() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A peer that closes a TLS connection must not end the game.
-    std::signal(SIGPIPE, SIG_IGN);
-    game::RunOptions defaults;
-    if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) defaults.backendUrl = env;
-    if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) defaults.adGameId = env;
-    defaults.backendBinary = BackendBinaryBeside(argv[0]);
-    const game::CommandLine cl =
-        game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
-    if (!cl.error.empty()) return Usage(cl.error);
+// The answers that need no content (--help, --version, --print-data-dir); -1 for any other run.
+int Answer(const game::CommandLine& cl) {
     switch (cl.action) {
         case game::CommandLine::Action::Help:
             std::cout << game::Usage();
@@ -143,10 +133,24 @@ int main(int argc, char** argv) {
             std::cout << dir << "\n";
             return 0;
         }
-        case game::CommandLine::Action::Game:
         default:
-            break;
+            return -1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A peer that closes a TLS connection must not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
+    game::RunOptions defaults;
+    if (const char* env = std::getenv("TOLLIVAR_BACKEND_URL")) defaults.backendUrl = env;
+    if (const char* env = std::getenv("TOLLIVAR_AD_GAME_ID")) defaults.adGameId = env;
+    defaults.backendBinary = BackendBinaryBeside(argv[0]);
+    const game::CommandLine cl =
+        game::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), defaults);
+    if (!cl.error.empty()) return Usage(cl.error);
+    if (const int code = Answer(cl); code >= 0) return code;
 
     const std::string dir = game::LocateContent(cl.contentDir, argv[0]);
     std::vector<std::string> errors;

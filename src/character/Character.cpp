@@ -1,7 +1,6 @@
 #include "character/Character.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -22,6 +21,7 @@
 #include "menu/GUIManagerMenu.h"
 #include "platform/animation/AnimationEventRelay.h"
 #include "platform/animation/Animator.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -115,11 +115,8 @@ void SetAlpha(engine::Image* image, float alpha) {
 
 // Counts live in UI texts; a text that holds no integer counts as none.
 int ParseCount(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return 0;
     int value = 0;
-    const auto parsed = std::from_chars(text.data() + first, text.data() + text.size(), value);
-    return parsed.ec == std::errc{} ? value : 0;
+    return engine::IntFromShownText(text, value) ? value : 0;
 }
 
 engine::Text* FirstChildText(const GameObject* object) {

@@ -1,11 +1,11 @@
 #include "level/GUIManager.h"
 
-#include <charconv>
 #include <string>
 
 #include "character/Character.h"
 #include "level/LevelManager.h"
 #include "level/LevelNames.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Text.h"
@@ -58,8 +58,7 @@ void GUIManager::IncScore() {
     engine::Text* text = tScore.get();
     if (!text) return;
     int score = 0;
-    const std::string& s = text->text;
-    std::from_chars(s.data(), s.data() + s.size(), score);
+    engine::IntFromShownText(text->text, score);
     text->text = std::to_string(score + 1);
 }
 

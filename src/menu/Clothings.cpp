@@ -1,12 +1,12 @@
 #include "menu/Clothings.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "character/Character.h"
 #include "character/CharacterNames.h"
 #include "level/LevelNames.h"
 #include "menu/ShopNames.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -45,16 +45,11 @@ E At(const std::vector<E>& items, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < items.size() ? items[static_cast<std::size_t>(i)] : E{};
 }
 
-// A whole decimal integer, blanks around it allowed, as the UI texts hold them.
+// A shown integer; a stat line may write its bonus with a sign ("+15").
 bool ParseInt(std::string_view text, int& out) {
-    const auto first = text.find_first_not_of(" \t\n");
-    if (first == std::string_view::npos) return false;
-    const auto last = text.find_last_not_of(" \t\n");
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    const auto parsed = std::from_chars(begin, end, out);
-    return parsed.ec == std::errc{} && parsed.ptr == end;
+    const auto sign = text.find_first_not_of(" \t\n");
+    if (sign != std::string_view::npos && text[sign] == '+') text.remove_prefix(sign + 1);
+    return engine::IntFromShownText(text, out);
 }
 
 std::string WithoutAll(std::string text, std::string_view part) {

@@ -1,6 +1,5 @@
 #include "menu/GUIManagerMenu.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "menu/MenuNames.h"
 #include "online/DSGVO.h"
 #include "online/connPHP.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Runtime.h"
@@ -50,13 +50,8 @@ void SetActive(GameObject* object, bool active) {
 // A number shown in a UI text. A text that holds no integer is no number: a purchase is not
 // made on a price or count that cannot be read.
 std::optional<int> ParseShown(const engine::Text* text) {
-    if (!text) return std::nullopt;
-    std::string_view s = text->text;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\n')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.remove_suffix(1);
     int value = 0;
-    const auto parsed = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || parsed.ec != std::errc{} || parsed.ptr != s.data() + s.size()) return std::nullopt;
+    if (!text || !engine::IntFromShownText(text->text, value)) return std::nullopt;
     return value;
 }
 

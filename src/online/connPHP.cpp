@@ -1,13 +1,9 @@
 #include "online/connPHP.h"
 
-#include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
 #include "online/BrindleConstants.h"
 #include "online/Http.h"
 #include "platform/base/Errors.h"
+#include "platform/base/Numbers.h"
 #include "platform/core/Runtime.h"
 
 namespace game {
@@ -186,15 +182,11 @@ int connPHP::getIDbyName(const std::string& usr) {
     // The id sits between 7 leading and 2 trailing characters.
     if (data.size() < 10) throw engine::ActionError("Unreadable reply to getIDbyName: too short");
     const std::string digits = data.substr(7, data.size() - 9);
-    char* end = nullptr;
-    errno = 0;
-    const long id = std::strtol(digits.c_str(), &end, 10);
-    const bool plainDigits =
-        !digits.empty() && (std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-');
-    if (!plainDigits || *end != '\0' || errno == ERANGE || id < INT_MIN || id > INT_MAX)
+    int id = 0;
+    if (!engine::IntFromText(digits, id))
         throw engine::ActionError("Unreadable reply to getIDbyName: id \"" + digits + "\"");
     runtime().log().Write("Select success");
-    return static_cast<int>(id);
+    return id;
 }
 
 }  // namespace game

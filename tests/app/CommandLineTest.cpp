@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -271,13 +273,42 @@ TEST(CommandLine, ReadsEveryOptionAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(Parse({"--record", "r.replay"}).error, "") << "the window's play can be recorded";
 }
 
-// Every option is documented where a user looks: --help and the README.
-TEST(CommandLine, EveryOptionIsInTheHelpAndTheReadme) {
-    const std::string readme = ReadAll(std::string(TOLLIVAR_SOURCE_DIR) + "/README.md");
-    for (const std::string& option : OptionNames()) {
-        EXPECT_TRUE(Has(Usage(), option + " ") || Has(Usage(), option + ",")) << option;
-        EXPECT_TRUE(Has(readme, "`" + option)) << option;
+// The options a list names: every word starting with "-" in its first column, up to the first
+// blank of each ("--seed N" names --seed).
+std::set<std::string> NamedOptions(const std::vector<std::string>& firstColumns) {
+    std::set<std::string> names;
+    for (const std::string& column : firstColumns) {
+        std::istringstream words(column);
+        std::string word;
+        while (words >> word) {
+            word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '`' || c == ','; }),
+                       word.end());
+            if (word.rfind("-", 0) == 0) names.insert(word);
+        }
     }
+    return names;
+}
+
+// Every option is documented where a user looks, --help and the README's list, and neither names
+// an option the game does not read.
+TEST(CommandLine, TheHelpAndTheReadmeListExactlyTheOptions) {
+    const std::set<std::string> options(OptionNames().begin(), OptionNames().end());
+    std::vector<std::string> help;
+    std::istringstream usage(Usage());
+    for (std::string line; std::getline(usage, line);)
+        if (line.rfind("  -", 0) == 0) help.push_back(line.substr(0, line.find("  ", 2)));
+    EXPECT_EQ(NamedOptions(help), options);
+
+    // The first column of the option table in the README's command-line section; a value's word
+    // ("FILE") is no option, so only the "-" words count.
+    std::vector<std::string> readme;
+    std::istringstream text(ReadAll(std::string(TOLLIVAR_SOURCE_DIR) + "/README.md"));
+    bool inSection = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## Command line";
+        if (inSection && line.rfind("| `-", 0) == 0) readme.push_back(line.substr(1, line.find(" |", 1)));
+    }
+    EXPECT_EQ(NamedOptions(readme), options);
 }
 
 TEST(CommandLine, TheBinaryAnswersAsUsersExpect) {

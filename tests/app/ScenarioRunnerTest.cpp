@@ -193,6 +193,53 @@ TEST(ScenarioRunner, AnArrayIndexHasAMaximum) {
     EXPECT_TRUE(Has(out, "FAIL script:4: set: bad field illegalChars[-1]")) << out;
 }
 
+// A script's "set" reads a field as content does: what a content file would refuse, a script
+// refuses with the same message; what content takes, a script takes.
+TEST(ScenarioRunner, SetReadsAFieldAsContentDoes) {
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* refusal;  // nullptr: accepted, and "expect field" reads it back as shown
+        const char* shown;
+    };
+    const char* sprite = "CategoriesSky Image sprite";
+    const char* fill = "CategoriesSky Image fillAmount";
+    const char* color = "CategoriesSky Image color";
+    const char* tmpl = "MenuManager GUIManagerMenu adManagerTemplate";
+    const Case cases[] = {
+        {sprite, "Nope/Sky", "Image.sprite: unknown sprite \"Nope/Sky\"", nullptr},
+        {sprite, "World/Wolves/Far", nullptr, "World/Wolves/Far"},
+        {sprite, "\"\"", nullptr, "\"\""},
+        {tmpl, "NoSuch", "GUIManagerMenu.adManagerTemplate: unknown template \"NoSuch\"", nullptr},
+        {tmpl, "CrossPromo", nullptr, "CrossPromo"},
+        {fill, "inf", "Image.fillAmount: expected a number", nullptr},
+        {fill, "+0.5", "Image.fillAmount: expected a number", nullptr},
+        {fill, "0x1p-1", "Image.fillAmount: expected a number", nullptr},
+        {fill, "0.5", nullptr, "0.5"},
+        {color, "\"1 0 0x1\"", "Image.color: expected 3 or 4 numbers", nullptr},
+        {color, "\"1 0 0.5\"", nullptr, "\"1 0 0.5 1\""},
+    };
+    std::string script = "scene MainMenu\n";
+    for (const Case& c : cases) {
+        script += std::string("set ") + c.field + " " + c.value + "\n";
+        if (c.shown) script += std::string("expect field ") + c.field + " " + c.shown + "\n";
+    }
+    const std::string out = RunScript(script);
+    int line = 1;
+    for (const Case& c : cases) {
+        const std::string at = "FAIL script:" + std::to_string(++line) + ": ";
+        if (c.refusal) {
+            EXPECT_TRUE(Has(out, at + "set: " + c.refusal)) << c.value << "\n" << out;
+        } else {
+            EXPECT_FALSE(Has(out, at)) << c.value << "\n" << out;
+        }
+        if (c.shown) {
+            EXPECT_FALSE(Has(out, "FAIL script:" + std::to_string(++line) + ": ")) << c.value << "\n" << out;
+        }
+    }
+    EXPECT_TRUE(Has(out, "5 passed, 6 failed")) << out;
+}
+
 TEST(ScenarioRunner, WindowsLineEndsAreLineEnds) {
     EXPECT_TRUE(Has(RunScript("prefs set int Money 5\r\nexpect prefs Money 5\r\n"), "1 passed, 0 failed"));
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "app/text/NumberText.h"
 #include "character/Character.h"
 #include "character/CharacterNames.h"
 #include "character/WeaponControls.h"
@@ -64,7 +64,7 @@ GameObject* ChildPath(GameObject* o, std::initializer_list<const char*> names) {
 int ShownCount(GameObject* potion) {
     GameObject* label = potion ? potion->Child(0) : nullptr;
     const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
-    return text ? std::atoi(text->text.c_str()) : 0;
+    return text ? ShownNumber(text->text, 0) : 0;
 }
 
 bool Shown(engine::Runtime& rt, const char* name) {

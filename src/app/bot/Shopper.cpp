@@ -1,9 +1,9 @@
 #include "app/bot/Shopper.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "app/session/InputStream.h"
+#include "app/text/NumberText.h"
 #include "character/CharacterNames.h"
 #include "menu/ShopNames.h"
 #include "platform/core/GameObject.h"
@@ -52,14 +52,6 @@ std::string TextOf(engine::Runtime& rt, const std::string& name) {
     return t ? t->text : std::string();
 }
 
-// A number as shown; -1 when the text is not one.
-int Number(const std::string& text) {
-    if (text.empty()) return -1;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0' ? static_cast<int>(v) : -1;
-}
-
 }  // namespace
 
 bool Shopper::Tap(const std::string& control) {
@@ -69,7 +61,7 @@ bool Shopper::Tap(const std::string& control) {
 int Shopper::Shown(const std::string& object, const std::string& prefix) const {
     std::string text = TextOf(_stream.runtime(), object);
     if (text.rfind(prefix, 0) != 0) return -1;
-    return Number(text.substr(prefix.size()));
+    return ShownNumber(text.substr(prefix.size()), -1);
 }
 
 bool Shopper::Visit() {
@@ -119,7 +111,7 @@ void Shopper::BuyBestItem() {
         const int stat = Shown(line->object, line->prefix);
         round = label == SHOP_EQUIPPED_LABEL;  // back at the equipped item
         if (round) break;
-        const int price = Number(label);
+        const int price = ShownNumber(label, -1);
         const bool owned = label == SHOP_EQUIP_LABEL;
         if ((owned || (price >= 0 && price <= money)) && stat > bestStat) {
             best = k;

@@ -18,9 +18,12 @@
 
 #include "app/session/RuntimeSetup.h"
 #include "app/text/NumberText.h"
+#include "app/text/SavedValueText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Input.h"
+#include "platform/base/Numbers.h"
+#include "platform/content/FieldWord.h"
 #include "platform/core/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -55,24 +58,12 @@ struct RunRefused : std::runtime_error {
 
 // The saved values a dump, a failure message or the state hash never shows.
 
-bool ParseLong(const std::string& s, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0' && errno == 0;
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-    char* end = nullptr;
-    out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-}
-
 // Numbers compare as numbers (floats within 1e-4), anything else as text.
 bool SameValue(const std::string& actual, const std::string& expected) {
     if (actual == expected) return true;
     float a, e;
-    if (ParseFloat(actual, a) && ParseFloat(expected, e)) return std::fabs(a - e) <= 1e-4f;
+    if (engine::FloatFromText(actual, a) && engine::FloatFromText(expected, e))
+        return std::fabs(a - e) <= 1e-4f;
     // Vectors and colours: word by word.
     std::istringstream as(actual), es(expected);
     std::string aw, ew;
@@ -80,13 +71,14 @@ bool SameValue(const std::string& actual, const std::string& expected) {
     while (true) {
         const bool ha = static_cast<bool>(as >> aw), he = static_cast<bool>(es >> ew);
         if (!ha || !he) return !ha && !he && any;
-        if (!(ParseFloat(aw, a) && ParseFloat(ew, e) && std::fabs(a - e) <= 1e-4f)) return false;
+        if (!(engine::FloatFromText(aw, a) && engine::FloatFromText(ew, e) && std::fabs(a - e) <= 1e-4f))
+            return false;
         any = true;
     }
 }
 
 // "field" or "field[3]".
-bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
+bool SplitIndex(const std::string& fieldRef, std::string& name, int& index) {
     index = -1;
     const auto open = fieldRef.find('[');
     if (open == std::string::npos) {
@@ -96,7 +88,7 @@ bool SplitIndex(const std::string& fieldRef, std::string& name, long& index) {
     if (fieldRef.back() != ']') return false;
     name = fieldRef.substr(0, open);
     // The largest index is checked where the field is written, with the field's name.
-    return ParseLong(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
+    return engine::IntFromText(fieldRef.substr(open + 1, fieldRef.size() - open - 2), index) && index >= 0;
 }
 
 void NeedWords(const std::vector<std::string>& w, std::size_t n, const char* usage) {
@@ -118,10 +110,11 @@ std::uint64_t Count(const std::string& s, std::uint64_t max) {
     return n;
 }
 
-long Integer(const std::string& s) {
-    long l;
-    if (!ParseLong(s, l)) throw std::runtime_error("expected an integer, got " + Quote(s));
-    return l;
+int Integer(const std::string& s) {
+    int i;
+    std::string error;
+    if (!ParseInt(s, i, error)) throw std::runtime_error(error);
+    return i;
 }
 
 // The frames of `seconds T`: enough whole frames to cover T.
@@ -221,10 +214,7 @@ bool CheckArg(const Param& p, const std::string& word, std::string& error) {
             error = "unknown key " + Quote(word) + " (Left, Right, Space or a letter A-Z)";
             return false;
         case Arg::Hash:
-            if (word.size() == 16 && word.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-                return true;
-            error = "expected 16 hex digits, got " + Quote(word);
-            return false;
+            return ParseHash(word, n, error);
     }
     return false;
 }
@@ -505,7 +495,7 @@ bool ScenarioRunner::WritesSecret(const std::vector<std::string>& words) {
     GameObject* o = Resolve(words[1]);
     Component* c = o ? o->GetComponent(words[2]) : nullptr;
     std::string name;
-    long index;
+    int index;
     const FieldInfo* f = c && SplitIndex(words[3], name, index) ? c->type().FindField(name) : nullptr;
     return f && f->secret;
 }
@@ -646,7 +636,7 @@ void ScenarioRunner::CmdScreenshot(const std::vector<std::string>& w) {
 
 std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef, bool& ok, bool& secret) {
     std::string name;
-    long index;
+    int index;
     ok = false;
     secret = false;
     if (!SplitIndex(fieldRef, name, index)) return "bad field " + fieldRef;
@@ -665,7 +655,7 @@ std::string ScenarioRunner::ReadField(Component& c, const std::string& fieldRef,
 bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const std::string& text,
                                 std::string& error) {
     std::string name;
-    long index;
+    int index;
     if (!SplitIndex(fieldRef, name, index)) {
         error = "bad field " + fieldRef;
         return false;
@@ -679,48 +669,24 @@ bool ScenarioRunner::WriteField(Component& c, const std::string& fieldRef, const
         error = name + " is an array: set " + name + "[i]";
         return false;
     }
-    if (index >= static_cast<long>(engine::kMaxArrayLength)) {
+    if (index >= static_cast<int>(engine::kMaxArrayLength)) {
         error = c.type().name + "." + name + ": index " + std::to_string(index) + " above the largest, " +
                 std::to_string(engine::kMaxArrayLength - 1);
         return false;
     }
     Value v;
-    switch (f->kind) {
-        case FieldKind::Int:
-        case FieldKind::Float:
-        case FieldKind::Bool:
-        case FieldKind::Text:
-        case FieldKind::Key:
-        case FieldKind::Sprite:
-        case FieldKind::Atlas:
-        case FieldKind::Clip:
-        case FieldKind::Vector:
-        case FieldKind::Color:
-            if (!engine::ValueFromWord(engine::ValueKindOf(f->kind), text, v, error)) {
-                error = c.type().name + "." + name + ": " + error;
-                return false;
-            }
-            break;
-        case FieldKind::Object:
-        case FieldKind::Component: {
-            if (text == "null") {
-                v = Value::Obj({});
-                break;
-            }
-            GameObject* target = Resolve(text);
-            if (!target) return error = "no object " + Quote(text), false;
-            v = f->kind == FieldKind::Object ? Value::Obj(target->ref())
-                                             : Value::Comp(target->ref(), target->GetComponent(f->refType));
-            break;
-        }
-        case FieldKind::Template: {
-            const engine::Template* t = _content->FindTemplate(text);
-            if (!t && text != "null") return error = "no template " + Quote(text), false;
-            v = Value::Tmpl(t);
-            break;
-        }
-        case FieldKind::Binding:
-            return error = "bindings cannot be set from a script", false;
+    if (f->kind == FieldKind::Object || f->kind == FieldKind::Component) {
+        // A script names objects as its other commands do; content writes node paths.
+        GameObject* target = text == "null" ? nullptr : Resolve(text);
+        if (!target && text != "null") return error = "no object " + Quote(text), false;
+        v = !target                        ? Value::Obj({})
+            : f->kind == FieldKind::Object ? Value::Obj(target->ref())
+                                           : Value::Comp(target->ref(), target->GetComponent(f->refType));
+    } else if (f->kind == FieldKind::Binding) {
+        return error = "bindings cannot be set from a script", false;
+    } else if (!engine::FieldValueFromWord(*_content, *f, text, v, error)) {
+        error = c.type().name + "." + name + ": " + error;
+        return false;
     }
     if (index >= 0) {
         Value all = f->get(c);
@@ -764,20 +730,15 @@ void ScenarioRunner::CmdPrefs(const std::vector<std::string>& w) {
         store.DeleteAll();
     } else if (w[1] == "set") {
         NeedWords(w, 5, "prefs set int|float|text KEY VALUE");
-        const Value::Kind kind = w[2] == "int"     ? Value::Kind::Int
-                                 : w[2] == "float" ? Value::Kind::Float
-                                 : w[2] == "text"  ? Value::Kind::Text
-                                                   : Value::Kind::None;
-        if (kind == Value::Kind::None) throw std::runtime_error("unknown type " + w[2]);
-        Value v;
+        engine::SaveStore::Entry e;
         std::string error;
-        if (!engine::ValueFromWord(kind, w[4], v, error)) throw std::runtime_error(w[3] + ": " + error);
-        if (kind == Value::Kind::Int)
-            store.SetInt(w[3], v.i);
-        else if (kind == Value::Kind::Float)
-            store.SetFloat(w[3], v.f);
+        if (!SavedEntryFromWords(w[2], w[3], w[4], e, error)) throw std::runtime_error(error);
+        if (e.type == engine::SaveStore::Type::Int)
+            store.SetInt(e.key, e.i);
+        else if (e.type == engine::SaveStore::Type::Float)
+            store.SetFloat(e.key, e.f);
         else
-            store.SetString(w[3], v.s);
+            store.SetString(e.key, e.text);
     } else {
         throw std::runtime_error("unknown prefs command " + w[1]);
     }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
 #include "app/session/InputStream.h"
 #include "app/text/NumberText.h"
+#include "app/text/SavedValueText.h"
 #include "app/text/ScriptWords.h"
 #include "platform/base/Files.h"
 #include "platform/base/Input.h"
@@ -40,13 +40,6 @@ constexpr const char* kFrameUsage = "expected \"frame SECONDS [xN]\"";
 const std::vector<std::string>& SecretKeys() {
     static const std::vector<std::string> kKeys = {KEY_PRIVATE_CODE};
     return kKeys;
-}
-
-bool ReadHash(const std::string& word, std::uint64_t& out) {
-    if (word.size() != 16 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    out = std::strtoull(word.c_str(), nullptr, 16);
-    return true;
 }
 
 // A word as the tokenizer reads it back: bare when it can be, else quoted.
@@ -95,111 +88,153 @@ void RestoreStore(engine::SaveStore& store, const std::vector<Entry>& entries) {
     }
 }
 
+namespace {
+
+// Where the reader stands: what has been read so far and how a script step is checked.
+struct ReplayReading {
+    Replay& replay;
+    int number;
+    const ReplayScriptCheck& checkScript;
+    bool ended = false;
+};
+
+using Words = std::vector<std::string>;
+// Reads one line after its first word; false with what is wrong with it.
+using LineReader = bool (*)(const Words& w, ReplayReading& at, std::string& error);
+
+bool Refuse(std::string& error, const std::string& what) {
+    error = what;
+    return false;
+}
+
+bool ReadSeed(const Words& w, ReplayReading& at, std::string& error) {
+    if (w.size() != 2) return Refuse(error, "expected \"seed N\"");
+    std::string why;
+    return ParseCount(w[1], UINT64_MAX, at.replay.seed, why) || Refuse(error, "seed: " + why);
+}
+
+// Read as the script's "prefs set" reads its values.
+bool ReadStore(const Words& w, ReplayReading& at, std::string& error) {
+    if (w.size() != 4) return Refuse(error, "expected \"store int|float|text KEY VALUE\"");
+    Entry e;
+    if (!SavedEntryFromWords(w[1], w[2], w[3], e, error)) return false;
+    at.replay.store.push_back(std::move(e));
+    return true;
+}
+
+bool ReadScene(const Words& w, ReplayReading& at, std::string& error) {
+    if (w.size() != 2) return Refuse(error, "expected \"scene NAME\"");
+    NewStep(at.replay, ReplayStep::Kind::Scene, at.number).scene = w[1];
+    return true;
+}
+
+bool ReadInput(const Words& w, ReplayReading& at, std::string& error) {
+    InputEvent input;
+    if (w.size() < 2 || !InputKindFromWord(w[1], input.kind) || (w.size() < 3 && InputHasTarget(input.kind)))
+        return Refuse(error, "expected \"input KIND TARGET\"");
+    const bool withTarget = InputHasTarget(input.kind), withText = InputHasText(input.kind);
+    if (w.size() != 2u + withTarget + withText)
+        return Refuse(error, "wrong number of words for input " + w[1]);
+    const bool key = input.kind == InputEvent::Kind::KeyDown || input.kind == InputEvent::Kind::KeyUp;
+    if (key && !engine::Input::IsKeyName(w[2]))
+        return Refuse(error, "unknown key " + Quote(w[2]) + " (Left, Right, Space or a letter A-Z)");
+    if (input.kind == InputEvent::Kind::Toggle && w[3] != "on" && w[3] != "off")
+        return Refuse(error, "expected on|off, got " + Quote(w[3]));
+    if (withTarget) input.target = w[2];
+    if (withText) input.text = w[2 + withTarget];
+    NewStep(at.replay, ReplayStep::Kind::Input, at.number).input = std::move(input);
+    return true;
+}
+
+bool ReadScript(const Words& w, ReplayReading& at, std::string& error) {
+    if (w.size() < 2) return Refuse(error, "expected \"script COMMAND ...\"");
+    const Words words(w.begin() + 1, w.end());
+    if (!IsReplayCommand(words[0]))
+        return Refuse(error, "script " + words[0] +
+                                 ": a replay changes only the run it plays; it holds no such command");
+    std::string why;
+    if (at.checkScript && !at.checkScript(words, why))
+        return Refuse(error, "script " + words[0] + ": " + why);
+    NewStep(at.replay, ReplayStep::Kind::Script, at.number).words = words;
+    return true;
+}
+
+bool ReadFrame(const Words& w, ReplayReading& at, std::string& error) {
+    if (w.size() < 2 || w.size() > 3) return Refuse(error, kFrameUsage);
+    float frameTime = 0.f;
+    std::string why;
+    if (!ParseFinite(w[1], frameTime, why)) return Refuse(error, std::string(kFrameUsage) + ": " + why);
+    if (!(frameTime > 0.f && frameTime <= kMaxFrameTime))
+        return Refuse(error, "frame time must be above 0 and at most " + FloatText(kMaxFrameTime) +
+                                 " seconds, got " + w[1]);
+    std::uint64_t n = 1;
+    if (w.size() == 3 && (w[2].size() < 2 || w[2][0] != 'x'))
+        return Refuse(error, "expected a frame count \"xN\", got " + Quote(w[2]));
+    if (w.size() == 3 && !ParseCount(w[2].substr(1), kMaxFramesPerCommand, n, why))
+        return Refuse(error, "frame count: " + why);
+    if (n < 1) return Refuse(error, "expected a frame count \"xN\" with N >= 1");
+    ReplayStep& s = NewStep(at.replay, ReplayStep::Kind::Frames, at.number);
+    s.frameTime = frameTime;
+    s.count = static_cast<long>(n);
+    return true;
+}
+
+bool ReadEnd(const Words& w, ReplayReading& at, std::string& error) {
+    std::uint64_t h;
+    std::string why;
+    if (w.size() != 2 || !ParseHash(w[1], h, why))
+        return Refuse(error, "expected \"end HASH\" with 16 hex digits");
+    at.replay.endHash = h;
+    at.ended = true;
+    return true;
+}
+
+// One entry per line word after the version line.
+struct LineWord {
+    const char* word;
+    LineReader read;
+};
+constexpr LineWord kLineWords[] = {
+    {"seed", ReadSeed},     {"store", ReadStore}, {"scene", ReadScene}, {"input", ReadInput},
+    {"script", ReadScript}, {"frame", ReadFrame}, {"end", ReadEnd},
+};
+
+bool ReadVersion(const Words& w, std::string& error) {
+    if (w[0] != MAGIC) return Refuse(error, "not a replay file (it must start with \"tollivar-replay 1\")");
+    if (w.size() != 2) return Refuse(error, "the version line is \"tollivar-replay VERSION\"");
+    if (w[1] != std::to_string(REPLAY_VERSION))
+        return Refuse(
+            error, "replay version " + w[1] + ", this game reads version " + std::to_string(REPLAY_VERSION));
+    return true;
+}
+
+bool ReadLine(const Words& w, ReplayReading& at, std::string& error) {
+    if (at.ended) return Refuse(error, "nothing may follow the end line");
+    for (const LineWord& line : kLineWords)
+        if (w[0] == line.word) return line.read(w, at, error);
+    return Refuse(error, "unknown line " + Quote(w[0]));
+}
+
+}  // namespace
+
 std::optional<Replay> ParseReplay(const std::string& text, const std::string& name, std::string& error,
                                   const ReplayScriptCheck& checkScript) {
     Replay replay;
-    int number = 0;
-    bool header = false, ended = false;
+    ReplayReading at{replay, 0, checkScript};
+    bool header = false;
     auto fail = [&](const std::string& what) {
-        error = name + ":" + std::to_string(number) + ": " + what;
+        error = name + ":" + std::to_string(at.number) + ": " + what;
         return std::nullopt;
     };
+    std::string why;
     for (const ScriptLine& read : ReadScriptLines(text)) {
-        number = read.number;
+        at.number = read.number;
         if (!read.error.empty()) return fail(read.error);
-        const std::vector<std::string>& w = read.words;
-        if (!header) {
-            if (w[0] != MAGIC) return fail("not a replay file (it must start with \"tollivar-replay 1\")");
-            if (w.size() != 2) return fail("the version line is \"tollivar-replay VERSION\"");
-            if (w[1] != std::to_string(REPLAY_VERSION))
-                return fail("replay version " + w[1] + ", this game reads version " +
-                            std::to_string(REPLAY_VERSION));
-            header = true;
-            continue;
-        }
-        if (ended) return fail("nothing may follow the end line");
-        const std::string& what = w[0];
-        std::string why;
-        if (what == "seed") {
-            if (w.size() != 2) return fail("expected \"seed N\"");
-            if (!ParseCount(w[1], UINT64_MAX, replay.seed, why)) return fail("seed: " + why);
-        } else if (what == "store") {
-            // Read as the script's "prefs set" reads its values.
-            if (w.size() != 4) return fail("expected \"store int|float|text KEY VALUE\"");
-            const engine::Value::Kind kind = w[1] == "int"     ? engine::Value::Kind::Int
-                                             : w[1] == "float" ? engine::Value::Kind::Float
-                                             : w[1] == "text"  ? engine::Value::Kind::Text
-                                                               : engine::Value::Kind::None;
-            if (kind == engine::Value::Kind::None) return fail("unknown store type " + Quote(w[1]));
-            engine::Value v;
-            if (!engine::ValueFromWord(kind, w[3], v, why)) return fail(w[2] + ": " + why);
-            Entry e;
-            e.key = w[2];
-            e.type = kind == engine::Value::Kind::Int     ? Type::Int
-                     : kind == engine::Value::Kind::Float ? Type::Float
-                                                          : Type::Text;
-            e.i = v.i;
-            e.f = v.f;
-            e.text = v.s;
-            replay.store.push_back(std::move(e));
-        } else if (what == "scene") {
-            if (w.size() != 2) return fail("expected \"scene NAME\"");
-            NewStep(replay, ReplayStep::Kind::Scene, number).scene = w[1];
-        } else if (what == "input") {
-            ReplayStep s;
-            s.kind = ReplayStep::Kind::Input;
-            s.line = number;
-            if (w.size() < 2 || !InputKindFromWord(w[1], s.input.kind) ||
-                (w.size() < 3 && InputHasTarget(s.input.kind)))
-                return fail("expected \"input KIND TARGET\"");
-            const bool withText = InputHasText(s.input.kind);
-            if (w.size() != 2u + InputHasTarget(s.input.kind) + withText)
-                return fail("wrong number of words for input " + w[1]);
-            const bool key =
-                s.input.kind == InputEvent::Kind::KeyDown || s.input.kind == InputEvent::Kind::KeyUp;
-            if (key && !engine::Input::IsKeyName(w[2]))
-                return fail("unknown key " + Quote(w[2]) + " (Left, Right, Space or a letter A-Z)");
-            if (s.input.kind == InputEvent::Kind::Toggle && w[3] != "on" && w[3] != "off")
-                return fail("expected on|off, got " + Quote(w[3]));
-            if (InputHasTarget(s.input.kind)) s.input.target = w[2];
-            if (withText) s.input.text = w[3];
-            replay.steps.push_back(std::move(s));
-        } else if (what == "script") {
-            if (w.size() < 2) return fail("expected \"script COMMAND ...\"");
-            const std::vector<std::string> words(w.begin() + 1, w.end());
-            if (!IsReplayCommand(words[0]))
-                return fail("script " + words[0] +
-                            ": a replay changes only the run it plays; it holds no such command");
-            if (checkScript && !checkScript(words, why)) return fail("script " + words[0] + ": " + why);
-            NewStep(replay, ReplayStep::Kind::Script, number).words = words;
-        } else if (what == "frame") {
-            ReplayStep s;
-            s.kind = ReplayStep::Kind::Frames;
-            s.line = number;
-            if (w.size() < 2 || w.size() > 3) return fail(kFrameUsage);
-            if (!ParseFinite(w[1], s.frameTime, why)) return fail(std::string(kFrameUsage) + ": " + why);
-            if (!(s.frameTime > 0.f && s.frameTime <= kMaxFrameTime))
-                return fail("frame time must be above 0 and at most " + FloatText(kMaxFrameTime) +
-                            " seconds, got " + w[1]);
-            std::uint64_t n = 1;
-            if (w.size() == 3 && (w[2].size() < 2 || w[2][0] != 'x'))
-                return fail("expected a frame count \"xN\", got " + Quote(w[2]));
-            if (w.size() == 3 && !ParseCount(w[2].substr(1), kMaxFramesPerCommand, n, why))
-                return fail("frame count: " + why);
-            if (n < 1) return fail("expected a frame count \"xN\" with N >= 1");
-            s.count = static_cast<long>(n);
-            replay.steps.push_back(std::move(s));
-        } else if (what == "end") {
-            std::uint64_t h;
-            if (w.size() != 2 || !ReadHash(w[1], h)) return fail("expected \"end HASH\" with 16 hex digits");
-            replay.endHash = h;
-            ended = true;
-        } else {
-            return fail("unknown line " + Quote(what));
-        }
+        if (!(header ? ReadLine(read.words, at, why) : ReadVersion(read.words, why))) return fail(why);
+        header = true;
     }
     if (!header) return fail("empty file: not a replay");
-    if (!ended) return fail("the file ends before its \"end HASH\" line (cut short?)");
+    if (!at.ended) return fail("the file ends before its \"end HASH\" line (cut short?)");
     return replay;
 }
 
@@ -208,13 +243,13 @@ std::string WriteReplay(const Replay& r) {
     out << MAGIC << " " << REPLAY_VERSION << "\n";
     out << "seed " << r.seed << "\n";
     for (const Entry& e : r.store) {
-        out << "store ";
+        out << "store " << SavedTypeWord(e.type) << " " << Word(e.key) << " ";
         if (e.type == Type::Int)
-            out << "int " << Word(e.key) << " " << e.i;
+            out << e.i;
         else if (e.type == Type::Float)
-            out << "float " << Word(e.key) << " " << FloatText(e.f);
+            out << FloatText(e.f);
         else
-            out << "text " << Word(e.key) << " " << Word(e.text);
+            out << Word(e.text);
         out << "\n";
     }
     for (const ReplayStep& s : r.steps) {

@@ -16,8 +16,10 @@ bool Digits(std::string_view s, std::size_t& i) {
     return i > start;
 }
 
+}  // namespace
+
 // -?digits(.digits)?([eE][+-]?digits)?
-bool DecimalNumber(std::string_view s) {
+bool IsDecimalNumber(std::string_view s) {
     std::size_t i = 0;
     if (i < s.size() && s[i] == '-') ++i;
     if (!Digits(s, i)) return false;
@@ -33,8 +35,6 @@ bool DecimalNumber(std::string_view s) {
     return i == s.size();
 }
 
-}  // namespace
-
 bool IntFromWide(long long value, int& out) {
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
     out = static_cast<int>(value);
@@ -48,6 +48,12 @@ bool IntFromText(std::string_view text, int& out) {
     return ec == std::errc() && ptr == end && !text.empty() && IntFromWide(wide, out);
 }
 
+bool IntFromShownText(std::string_view text, int& out) {
+    const auto first = text.find_first_not_of(" \t\n");
+    if (first == std::string_view::npos) return false;
+    return IntFromText(text.substr(first, text.find_last_not_of(" \t\n") - first + 1), out);
+}
+
 bool FloatFromDouble(double value, float& out) {
     if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return false;
@@ -56,7 +62,7 @@ bool FloatFromDouble(double value, float& out) {
 }
 
 bool FloatFromText(std::string_view text, float& out) {
-    if (!DecimalNumber(text)) return false;
+    if (!IsDecimalNumber(text)) return false;
     // strtod as the JSON reader uses it, so a number means the same in a script and in content;
     // an underflow is a tiny number, an overflow infinity and refused.
     const std::string copy(text);

@@ -11,9 +11,13 @@ namespace engine {
 inline constexpr const char* kExpectedInt = "expected an integer from -2147483648 to 2147483647";
 inline constexpr const char* kExpectedFloat = "expected a number from -3.4e38 to 3.4e38";
 
+// The text as these rules write a number, whatever its size.
+bool IsDecimalNumber(std::string_view text);
 bool IntFromText(std::string_view text, int& out);
 bool FloatFromText(std::string_view text, float& out);
 bool IntFromWide(long long value, int& out);
+// An int as a UI text shows it: blanks and line breaks around the number are layout, not part of it.
+bool IntFromShownText(std::string_view text, int& out);
 bool FloatFromDouble(double value, float& out);
 
 // A value as quoted in a message: at most max bytes, marked when cut, so that a huge input does

@@ -25,6 +25,29 @@ bool ReadRef(const json& r, Value& v) {
     return true;
 }
 
+// An empty name is no sprite: the slot shows nothing.
+bool SpriteByName(const Content& content, bool atlas, const std::string& name, Value& out,
+                  std::string& error) {
+    const bool known = name.empty() || (atlas ? content.sprites().FindAtlas(name) != nullptr
+                                              : content.sprites().Find(name) != nullptr);
+    if (!known) {
+        error = std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + Excerpt(name) + "\"";
+        return false;
+    }
+    out = Value::Text(name);
+    return true;
+}
+
+bool TemplateByName(const Content& content, const std::string& name, Value& out, std::string& error) {
+    const Template* t = content.FindTemplate(name);
+    if (!t) {
+        error = "unknown template \"" + Excerpt(name) + "\"";
+        return false;
+    }
+    out = Value::Tmpl(t);
+    return true;
+}
+
 }  // namespace
 
 void FieldReader::Site::Error(const std::string& message) const {
@@ -83,17 +106,10 @@ bool FieldReader::ReadElement(const Site& site, const FieldInfo& f, const json& 
 
 bool FieldReader::ReadSprite(const Site& site, bool atlas, const json& j, Value& out) const {
     if (!j.is_string()) return site.Expected(atlas ? "a sprite atlas name" : "a sprite name", j);
-    const std::string name = j.get<std::string>();
-    // An empty name is no sprite: the slot shows nothing.
-    const bool known = name.empty() || (atlas ? _content.sprites().FindAtlas(name) != nullptr
-                                              : _content.sprites().Find(name) != nullptr);
-    if (!known) {
-        site.Error(std::string(atlas ? "unknown sprite atlas \"" : "unknown sprite \"") + Excerpt(name) +
-                   "\"");
-        return false;
-    }
-    out = Value::Text(name);
-    return true;
+    std::string error;
+    if (SpriteByName(_content, atlas, j.get<std::string>(), out, error)) return true;
+    site.Error(error);
+    return false;
 }
 
 bool FieldReader::ReadTemplate(const Site& site, const json& j, Value& out) const {
@@ -102,13 +118,33 @@ bool FieldReader::ReadTemplate(const Site& site, const json& j, Value& out) cons
         return true;
     }
     if (!j.is_string()) return site.Expected("a template name", j);
-    const Template* t = _content.FindTemplate(j.get<std::string>());
-    if (!t) {
-        site.Error("unknown template \"" + Excerpt(j.get<std::string>()) + "\"");
-        return false;
+    std::string error;
+    if (TemplateByName(_content, j.get<std::string>(), out, error)) return true;
+    site.Error(error);
+    return false;
+}
+
+bool FieldReader::ReadWord(const FieldInfo& f, const std::string& word, Value& out,
+                           std::string& error) const {
+    switch (f.kind) {
+        case FieldKind::Sprite:
+        case FieldKind::Atlas:
+            return SpriteByName(_content, f.kind == FieldKind::Atlas, word, out, error);
+        case FieldKind::Template:
+            // A word cannot be JSON's null; the word "null" stands for it.
+            if (word != "null") return TemplateByName(_content, word, out, error);
+            out = Value::Tmpl(nullptr);
+            return true;
+        case FieldKind::Object:
+        case FieldKind::Component:
+            error = "a reference is found by whoever names it, not read as a word";
+            return false;
+        case FieldKind::Binding:
+            error = "bindings cannot be written as one word";
+            return false;
+        default:
+            return ValueFromWord(ValueKindOf(f.kind), word, out, error);
     }
-    out = Value::Tmpl(t);
-    return true;
 }
 
 bool FieldReader::ReadBinding(const Site& site, const json& j, Value& out) const {

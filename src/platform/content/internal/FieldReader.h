@@ -30,6 +30,10 @@ public:
     // False, after reporting why, when j is not a value of the field.
     bool Read(const Site& site, const FieldInfo& field, const nlohmann::json& j, Value& out) const;
 
+    // One element of a field as a single word (a script's): the same rules for numbers, sprites
+    // and templates ("null" for none), with the same messages. References and bindings are no words.
+    bool ReadWord(const FieldInfo& field, const std::string& word, Value& out, std::string& error) const;
+
 private:
     bool ReadElement(const Site& site, const FieldInfo& field, const nlohmann::json& j, Value& out) const;
     bool ReadSprite(const Site& site, bool atlas, const nlohmann::json& j, Value& out) const;
