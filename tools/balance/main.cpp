@@ -28,6 +28,7 @@
 #include "app/session/GameTypes.h"
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
+#include "app/text/NumberText.h"
 #include "level/LevelNames.h"
 #include "platform/base/Files.h"
 #include "platform/core/Content.h"
@@ -236,22 +237,34 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string v = argv[++i];
-        auto count = [&](int lo, int hi) { return std::clamp(std::atoi(v.c_str()), lo, hi); };
+        // A count out of its range or not a number is refused, not quietly replaced.
+        auto count = [&](int hi, int& out) {
+            std::uint64_t n = 0;
+            std::string why;
+            if (!game::ParseCount(v, static_cast<std::uint64_t>(hi), n, why) || n < 1) {
+                std::cerr << "tollivar-balance: " << a << ": "
+                          << (why.empty() ? "expected a number from 1 to " + std::to_string(hi) : why)
+                          << "\n";
+                return false;
+            }
+            out = static_cast<int>(n);
+            return true;
+        };
         if (a == "--content")
             contentDir = v;
         else if (a == "--out")
             outDir = v;
         else if (a == "--backend-bin")
             backendBin = v;
-        else if (a == "--runs")
-            runs = count(1, 1000);
-        else if (a == "--jobs")
-            jobs = count(1, 64);
-        else if (a == "--kinds")
-            kinds = count(1, game::ENEMY_KIND_COUNT);
-        else if (a == "--stages")
-            stages = count(1, 10);
-        else {
+        else if (a == "--runs") {
+            if (!count(1000, runs)) return 2;
+        } else if (a == "--jobs") {
+            if (!count(64, jobs)) return 2;
+        } else if (a == "--kinds") {
+            if (!count(game::ENEMY_KIND_COUNT, kinds)) return 2;
+        } else if (a == "--stages") {
+            if (!count(10, stages)) return 2;
+        } else {
             std::cerr << usage;
             return 2;
         }
