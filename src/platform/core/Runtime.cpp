@@ -53,6 +53,21 @@ Value ResolveNodeRefs(const Value& v, const FieldInfo& f, const std::vector<Game
     }
 }
 
+// Whether a field value names nodes of its template, so that the copy needs its own resolved value;
+// most do not, and are set straight from the template.
+bool NamesNodes(const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::NodeRef:
+            return true;
+        case Value::Kind::Binding:
+            return v.binding && v.binding->node.kind == Value::Kind::NodeRef;
+        case Value::Kind::Array:
+            return std::any_of(v.items.begin(), v.items.end(), NamesNodes);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std::uint64_t seed)
@@ -219,8 +234,13 @@ void Runtime::ApplyFields(const Template& tmpl, const TemplateCopy& copy) {
     for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
         const auto& descs = tmpl.nodes[i].components;
         for (std::size_t k = 0; k < descs.size(); ++k)
-            for (const auto& [field, value] : descs[k].fields)
-                field->set(*copy.components[i][k], ResolveNodeRefs(value, *field, copy.objects));
+            for (const auto& [field, value] : descs[k].fields) {
+                Component& c = *copy.components[i][k];
+                if (NamesNodes(value))
+                    field->set(c, ResolveNodeRefs(value, *field, copy.objects));
+                else
+                    field->set(c, value);
+            }
     }
 }
 
