@@ -1,7 +1,6 @@
 #include "platform/base/Math.h"
 
-#include <bit>
-#include <cstdint>
+#include <cmath>
 #include <numbers>
 
 namespace engine {
@@ -27,9 +26,8 @@ float Wrap360(float deg) {
 
 Quat Quat::FromEuler(const Vec3& d) {
     // Most objects are unrotated: +0 on every axis is exactly the identity the products give.
-    if (std::bit_cast<std::uint32_t>(d.x) == 0 && std::bit_cast<std::uint32_t>(d.y) == 0 &&
-        std::bit_cast<std::uint32_t>(d.z) == 0)
-        return {};
+    const auto plusZero = [](float a) { return a == 0.f && !std::signbit(a); };
+    if (plusZero(d.x) && plusZero(d.y) && plusZero(d.z)) return {};
     return AxisAngle(0, 1, 0, d.y) * AxisAngle(1, 0, 0, d.x) * AxisAngle(0, 0, 1, d.z);
 }
 
