@@ -25,21 +25,17 @@ bool TurnedOn(std::string value) {
 }
 
 #if defined(__linux__)
-bool AnyGpuNode() {
-    if (access("/dev/nvidiactl", R_OK | W_OK) == 0) return true;
+void FindGpuNodes(RendererSignals& s) {
+    auto note = [&](const std::string& path) {
+        s.gpuNodePresent = true;
+        if (access(path.c_str(), R_OK | W_OK) == 0) s.gpuNodeOpenable = true;
+    };
+    if (access("/dev/nvidiactl", F_OK) == 0) note("/dev/nvidiactl");
     DIR* dir = opendir("/dev/dri");
-    if (!dir) return false;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, "renderD", 7) != 0) continue;
-        const std::string path = std::string("/dev/dri/") + entry->d_name;
-        if (access(path.c_str(), R_OK | W_OK) == 0) {
-            found = true;
-            break;
-        }
-    }
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir))
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0) note(std::string("/dev/dri/") + entry->d_name);
     closedir(dir);
-    return found;
 }
 #endif
 
@@ -58,8 +54,9 @@ RendererKind ChooseRenderer(const RendererSignals& signals) {
     if (!signals.namedDriver.empty()) return RendererKind::Accelerated;  // SDL follows the name
     // Only there do the device nodes tell what OpenGL would run on.
     if (signals.videoDriver != "x11" && signals.videoDriver != "wayland") return RendererKind::Accelerated;
-    if (TurnedOn(signals.libGlSoftware) || !signals.gpuNode) return RendererKind::Software;
-    return RendererKind::Accelerated;
+    if (TurnedOn(signals.libGlSoftware)) return RendererKind::Software;
+    const bool usable = signals.videoDriver == "x11" ? signals.gpuNodePresent : signals.gpuNodeOpenable;
+    return usable ? RendererKind::Accelerated : RendererKind::Software;
 }
 
 RendererSignals ReadRendererSignals() {
@@ -70,9 +67,10 @@ RendererSignals ReadRendererSignals() {
     s.videoDriver = video ? video : "";
 #if defined(__linux__)
     if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE")) s.libGlSoftware = forced;
-    s.gpuNode = AnyGpuNode();
+    FindGpuNodes(s);
 #else
-    s.gpuNode = true;  // nothing here tells: keep the accelerated renderer
+    // Nothing here tells: keep the accelerated renderer.
+    s.gpuNodePresent = s.gpuNodeOpenable = true;
 #endif
     return s;
 }

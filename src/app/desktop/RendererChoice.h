@@ -12,13 +12,16 @@ struct RendererSignals {
     std::string namedDriver;    // SDL_RENDER_DRIVER: the user's choice, always kept
     std::string videoDriver;    // SDL's video driver ("x11", "wayland", ...)
     std::string libGlSoftware;  // LIBGL_ALWAYS_SOFTWARE as set, empty when it is not
-    bool gpuNode = false;       // a GPU device node this user may open (a DRM render node, NVIDIA's)
+    // A GPU device node (a DRM render node, NVIDIA's control node): there at all, and one this user
+    // may open. An X server opens the node for its clients (DRI3); under Wayland Mesa opens it.
+    bool gpuNodePresent = false;
+    bool gpuNodeOpenable = false;
 };
 
 enum class RendererKind { Accelerated, Software };
 
-// Where OpenGL could only run on Mesa's CPU rasteriser (told to, or with no GPU node to open on a
-// Linux desktop), SDL's own software renderer: it starts sooner and draws this game's frames
+// Where OpenGL could only run on Mesa's CPU rasteriser (told to, or with no GPU node it could use on
+// a Linux desktop), SDL's own software renderer: it starts sooner and draws this game's frames
 // faster there. Anything else keeps the accelerated renderer.
 RendererKind ChooseRenderer(const RendererSignals& signals);
 
