@@ -14,6 +14,7 @@
 
 #include "app/desktop/KeyMap.h"
 #include "app/desktop/PointerInput.h"
+#include "app/desktop/RendererChoice.h"
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
 #include "platform/base/Files.h"
@@ -109,8 +110,7 @@ struct DesktopGame::Impl {
         window = SDL_CreateWindow("Tollivar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                   options.height, flags);
         if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        renderer = CreateWindowRenderer(window);
         if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);

@@ -1,6 +1,6 @@
 #include "platform/animation/CharacterRig.h"
 
-#include <algorithm>
+#include <string_view>
 
 #include "platform/core/Content.h"
 #include "platform/core/Runtime.h"
@@ -46,18 +46,24 @@ void CharacterRig::EquipMeleeWeapon(const std::string& weaponSprite, const std::
 void CharacterRig::Initialize() {
     const SpriteLibrary& library = runtime().content().sprites();
     auto drawable = [&](const std::string& sprite) { return !sprite.empty() && library.Find(sprite); };
+    // Each sprite's part name once, instead of once per slot it is tried on.
+    std::vector<std::string_view> bodyParts, armorParts;
+    bodyParts.reserve(bodySprites.size());
+    armorParts.reserve(armor.size());
+    for (const std::string& s : bodySprites) bodyParts.push_back(SpritePartName(s));
+    for (const std::string& s : armor) armorParts.push_back(SpritePartName(s));
     _shown.clear();
     _shown.reserve(parts.size() + 4);
     for (const std::string& part : parts) {
         Slot slot{part, {}};
         // The bare body part first, the armor over it.
-        auto fits = [&](const std::string& sprite) {
-            return SpritePartName(sprite) == part && drawable(sprite);
-        };
-        auto body = std::find_if(bodySprites.begin(), bodySprites.end(), fits);
-        if (body != bodySprites.end()) slot.sprites.push_back(*body);
-        for (const std::string& a : armor)
-            if (fits(a)) slot.sprites.push_back(a);
+        for (std::size_t i = 0; i < bodySprites.size(); ++i)
+            if (bodyParts[i] == part && drawable(bodySprites[i])) {
+                slot.sprites.push_back(bodySprites[i]);
+                break;
+            }
+        for (std::size_t i = 0; i < armor.size(); ++i)
+            if (armorParts[i] == part && drawable(armor[i])) slot.sprites.push_back(armor[i]);
         _shown.push_back(std::move(slot));
     }
     const bool melee = weaponType == MELEE_1H || weaponType == MELEE_2H || weaponType == MELEE_PAIRED;

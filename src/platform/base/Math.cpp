@@ -1,5 +1,6 @@
 #include "platform/base/Math.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace engine {
@@ -24,6 +25,9 @@ float Wrap360(float deg) {
 }  // namespace
 
 Quat Quat::FromEuler(const Vec3& d) {
+    // Most objects are unrotated: +0 on every axis is exactly the identity the products give.
+    const auto plusZero = [](float a) { return a == 0.f && !std::signbit(a); };
+    if (plusZero(d.x) && plusZero(d.y) && plusZero(d.z)) return {};
     return AxisAngle(0, 1, 0, d.y) * AxisAngle(1, 0, 0, d.x) * AxisAngle(0, 0, 1, d.z);
 }
 

@@ -53,6 +53,21 @@ Value ResolveNodeRefs(const Value& v, const FieldInfo& f, const std::vector<Game
     }
 }
 
+// Whether a field value names nodes of its template, so that the copy needs its own resolved value;
+// most do not, and are set straight from the template.
+bool NamesNodes(const Value& v) {
+    switch (v.kind) {
+        case Value::Kind::NodeRef:
+            return true;
+        case Value::Kind::Binding:
+            return v.binding && v.binding->node.kind == Value::Kind::NodeRef;
+        case Value::Kind::Array:
+            return std::any_of(v.items.begin(), v.items.end(), NamesNodes);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 Runtime::Runtime(std::shared_ptr<const Content> content, Services services, std::uint64_t seed)
@@ -189,12 +204,22 @@ GameObject* Runtime::Instantiate(const Template& tmpl, GameObject* parent) {
 
 Runtime::TemplateCopy Runtime::CopyNodes(const Template& tmpl, GameObject* parent) {
     TemplateCopy copy;
-    copy.objects.reserve(tmpl.nodes.size());
-    copy.components.resize(tmpl.nodes.size());
-    for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
+    const std::size_t n = tmpl.nodes.size();
+    copy.objects.reserve(n);
+    // Every list is sized once: a spawn is mostly allocations otherwise.
+    std::vector<std::uint32_t> childCount(n, 0);
+    std::size_t componentCount = 0;
+    for (const Template::Node& node : tmpl.nodes) {
+        if (node.parent >= 0) ++childCount[static_cast<std::size_t>(node.parent)];
+        componentCount += node.components.size();
+    }
+    copy.components.reserve(componentCount);
+    for (std::size_t i = 0; i < n; ++i) {
         const Template::Node& node = tmpl.nodes[i];
         GameObject& o = NewObject(node.name, node.tag);
         copy.objects.push_back(&o);
+        o._children.reserve(childCount[i]);
+        o._components.reserve(node.components.size());
         o._activeSelf = node.active;
         o._survives = node.survives && node.parent < 0;
         GameObject* p = node.parent >= 0 ? copy.objects[static_cast<std::size_t>(node.parent)] : parent;
@@ -208,7 +233,7 @@ Runtime::TemplateCopy Runtime::CopyNodes(const Template& tmpl, GameObject* paren
         o._localScale = node.scale;
         for (const auto& cd : node.components) {
             Component& c = o.AttachComponent(*cd.type);
-            copy.components[i].push_back(&c);
+            copy.components.push_back(&c);
             Track(c);
         }
     }
@@ -216,12 +241,17 @@ Runtime::TemplateCopy Runtime::CopyNodes(const Template& tmpl, GameObject* paren
 }
 
 void Runtime::ApplyFields(const Template& tmpl, const TemplateCopy& copy) {
-    for (std::size_t i = 0; i < tmpl.nodes.size(); ++i) {
-        const auto& descs = tmpl.nodes[i].components;
-        for (std::size_t k = 0; k < descs.size(); ++k)
-            for (const auto& [field, value] : descs[k].fields)
-                field->set(*copy.components[i][k], ResolveNodeRefs(value, *field, copy.objects));
-    }
+    std::size_t at = 0;
+    for (const Template::Node& node : tmpl.nodes)
+        for (const auto& desc : node.components) {
+            Component& c = *copy.components[at++];
+            for (const auto& [field, value] : desc.fields) {
+                if (NamesNodes(value))
+                    field->set(c, ResolveNodeRefs(value, *field, copy.objects));
+                else
+                    field->set(c, value);
+            }
+        }
 }
 
 void Runtime::SettleActive(GameObject& o, bool parentActive) {
@@ -231,11 +261,18 @@ void Runtime::SettleActive(GameObject& o, bool parentActive) {
 }
 
 void Runtime::WakeTree(GameObject& root) {
-    if (!root._activeInHierarchy) return;
-    WakeComponents(root);
-    // Awake may restructure the children; walk a copy.
-    const std::vector<GameObject*> children = root._children;
-    for (GameObject* child : children) WakeTree(*child);
+    // Depth first, each node's children as they are once its components woke (Awake may
+    // restructure them), on one stack of the runtime's; a hook that spawns works above this
+    // walk's part of it.
+    const std::size_t base = _wakeStack.size();
+    _wakeStack.push_back(&root);
+    while (_wakeStack.size() > base) {
+        GameObject& o = *_wakeStack.back();
+        _wakeStack.pop_back();
+        if (!o._activeInHierarchy) continue;
+        WakeComponents(o);
+        _wakeStack.insert(_wakeStack.end(), o._children.rbegin(), o._children.rend());
+    }
 }
 
 void Runtime::WakeComponents(GameObject& o) {

@@ -157,8 +157,8 @@ private:
     // The lifecycle flags of objects (activeInHierarchy, destroyed, indexed, survives) and of
     // components (awoken, started, startQueued, live) are written only by the steps below.
     struct TemplateCopy {
-        std::vector<GameObject*> objects;                 // per template node
-        std::vector<std::vector<Component*>> components;  // per template node, in its order
+        std::vector<GameObject*> objects;    // per template node
+        std::vector<Component*> components;  // every node's in turn, each node's in its order
         std::vector<GameObject*> roots;
     };
     GameObject& NewObject(const std::string& name, const std::string& tag);
@@ -212,6 +212,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::unordered_map<std::string, std::vector<GameObject*>> _byName;
     std::unordered_map<std::string, std::vector<GameObject*>> _byTag;
+    std::vector<GameObject*> _wakeStack;  // WakeTree's walk, kept to spare a list per node
     // Components with per-frame hooks, in creation order; the frame walks these.
     std::vector<Component*> _updaters;
     std::vector<Component*> _lateUpdaters;

@@ -107,6 +107,21 @@ public:
     void Awake() override { gameObject().AddComponent<HookCounter>(); }
 };
 
+// Spawns a template as it wakes, and gives its own object a new child.
+class Spawner : public engine::Component {
+public:
+    static constexpr const char* TypeName = "Spawner";
+    static void Reflect(engine::TypeBuilder<Spawner>& b) { b.Field("what", &Spawner::what); }
+    void Awake() override {
+        runtime().Instantiate(*runtime().content().FindTemplate(what));
+        GameObject& late = runtime().CreateObject("Late", &gameObject());
+        late.SetActive(false);
+        late.AddComponent<Recorder>().label = "late";
+        late.SetActive(true);
+    }
+    std::string what;
+};
+
 std::shared_ptr<engine::TypeRegistry> Registry() {
     auto r = testing_support::EngineTypes();
     r->Register<Recorder>();
@@ -116,6 +131,7 @@ std::shared_ptr<engine::TypeRegistry> Registry() {
     r->Register<AnyThrower>();
     r->Register<HookCounter>();
     r->Register<Adder>();
+    r->Register<Spawner>();
     return r;
 }
 
@@ -295,6 +311,19 @@ TEST(Runtime, IndexedLookupsFollowRenamesActivationAndRemoval) {
         EXPECT_EQ(rt->FindAllWithTag("T").size(), s.tagged) << s.what;
     }
     EXPECT_EQ(rt->FindWithTag("U"), nullptr);
+}
+
+// A copy wakes depth first, in node order, skipping what is inactive; a hook's own spawn wakes
+// inside the walk, and a child added by a hook wakes as it is added.
+TEST(Runtime, ACopyWakesDepthFirstWithSpawnsAndChildrenMadeByItsHooks) {
+    auto rt = testing_support::MakeRuntime(FixtureContent());
+    rt->Instantiate(*rt->content().FindTemplate("Nest"));
+    std::vector<std::string> awake;
+    for (const std::string& line : Lines(*rt))
+        if (line.ends_with(":Awake")) awake.push_back(line);
+    const std::vector<std::string> expected = {"a:Awake", "root:Awake", "child:Awake", "late:Awake",
+                                               "b:Awake", "c:Awake",    "d:Awake"};
+    EXPECT_EQ(awake, expected);
 }
 
 TEST(Runtime, InactiveObjectsWakeWhenActivated) {
