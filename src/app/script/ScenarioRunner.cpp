@@ -554,7 +554,7 @@ bool ScenarioRunner::RunReplay(const std::string& path) {
     hooks.frame = [&](float frameTime) {
         ThrowIfStopped();
         _session->stream().Step(frameTime);
-        if (_options.afterFrame) _options.afterFrame(rt);
+        if (_options.afterFrame) _options.afterFrame(_session->stream());
     };
     bool played = false;
     try {
@@ -616,9 +616,9 @@ Component* ScenarioRunner::NeedComponent(GameObject& o, const std::string& type)
 }
 
 void ScenarioRunner::Step() {
-    auto& rt = runtime();
+    runtime();
     _session->stream().Step(_frameTime);
-    if (_options.afterFrame) _options.afterFrame(rt);
+    if (_options.afterFrame) _options.afterFrame(_session->stream());
 }
 
 void ScenarioRunner::Frames(std::uint64_t n) {
