@@ -14,6 +14,7 @@
 #include "app/session/InputStream.h"
 #include "app/session/Replay.h"
 #include "app/session/RuntimeSetup.h"
+#include "app/session/Session.h"
 #include "level/GUIManager.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/base/Files.h"
@@ -45,10 +46,10 @@ public:
         engine::Services services;
         services.ads = std::make_unique<engine::LocalAdService>();
         services.urls = std::make_unique<engine::RecordingUrlOpener>();
-        runtime = MakeGameRuntime(testing_support::GameContent(), std::move(services), options, dir.path());
+        runtime = &session.Start(testing_support::GameContent(), std::move(services), options);
         runtime->prefs().SetInt("HighestLevel0", 1);
         for (const auto& [key, value] : prefs) runtime->prefs().SetInt(key, value);
-        game = std::make_unique<DesktopGame>(*runtime, desktop);
+        game = std::make_unique<DesktopGame>(session.stream(), desktop);
         if (recorder) {
             recorder->Begin(options.seed, runtime->prefs().All());
             game->stream().Record(recorder);
@@ -109,7 +110,8 @@ public:
     }
 
     tests::TempDir dir;
-    std::unique_ptr<engine::Runtime> runtime;
+    Session session{Session::Folder::Given, dir.path()};
+    engine::Runtime* runtime = nullptr;  // the session's
     std::unique_ptr<DesktopGame> game;
 };
 

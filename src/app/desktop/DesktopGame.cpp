@@ -79,7 +79,7 @@ struct DesktopGame::Impl {
     bool quit = false;
     std::unique_ptr<engine::SdlPainter> painter;
     std::unique_ptr<engine::SceneDrawer> drawer;
-    InputStream stream;
+    InputStream& stream;  // the run's, made by its session
     PointerInput pointer;
     // Keys whose press worked a button, so their release releases that button.
     std::map<std::string, engine::ObjectRef> heldControls;
@@ -87,8 +87,8 @@ struct DesktopGame::Impl {
     int windowedWidth = 0, windowedHeight = 0;  // the window's size before full screen
     int outputWidth = -1, outputHeight = -1;    // what the viewport is fitted to
 
-    Impl(engine::Runtime& r, DesktopOptions o)
-        : runtime(r), options(std::move(o)), stream(r), pointer(r, stream) {}
+    Impl(InputStream& s, DesktopOptions o)
+        : runtime(s.runtime()), options(std::move(o)), stream(s), pointer(s.runtime(), s) {}
 
     ~Impl() {
         drawer.reset();
@@ -306,8 +306,8 @@ struct DesktopGame::Impl {
     }
 };
 
-DesktopGame::DesktopGame(engine::Runtime& runtime, DesktopOptions options)
-    : _impl(std::make_unique<Impl>(runtime, std::move(options))) {}
+DesktopGame::DesktopGame(InputStream& stream, DesktopOptions options)
+    : _impl(std::make_unique<Impl>(stream, std::move(options))) {}
 
 DesktopGame::~DesktopGame() = default;
 

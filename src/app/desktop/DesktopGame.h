@@ -27,7 +27,9 @@ struct DesktopOptions {
 // mouse, touch and game controllers, stepping on real frame time.
 class DesktopGame {
 public:
-    DesktopGame(engine::Runtime& runtime, DesktopOptions options);
+    // Plays the run of `stream` (its session's, which must outlive the window): what the window
+    // takes reaches the game, and any recording, by that one stream.
+    DesktopGame(InputStream& stream, DesktopOptions options);
     ~DesktopGame();
     DesktopGame(const DesktopGame&) = delete;
     DesktopGame& operator=(const DesktopGame&) = delete;
@@ -48,7 +50,7 @@ public:
     // The window's size in the same coordinates.
     void WindowSize(int& width, int& height) const;
 
-    // The one path of the window's input to the game (and to a recording).
+    // The stream it was given.
     InputStream& stream();
 
     // Renders the runtime's current frame offscreen (no display needed) to a PNG file of the

@@ -75,10 +75,10 @@ void ShowInWindow(RunOptions& options) {
         bool failed = false;
     };
     auto window = std::make_shared<Window>();
-    options.afterFrame = [window](engine::Runtime& runtime) {
+    options.afterFrame = [window](InputStream& stream) {
         if (window->failed) return;
         if (!window->game) {
-            window->game = std::make_unique<DesktopGame>(runtime, DesktopOptions{});
+            window->game = std::make_unique<DesktopGame>(stream, DesktopOptions{});
             std::string error;
             if (!window->game->Open(error)) {
                 std::cerr << "tollivar: no window (" << error << "); the script runs on unseen\n";
@@ -130,11 +130,11 @@ int RunDesktop(const WindowRun& run, std::shared_ptr<const engine::Content> cont
     VolumeControl::Apply(runtime);
     if (run.offscreen) return Screenshot(runtime, run);
 
-    DesktopGame game(runtime, run.window);
+    DesktopGame game(session->stream(), run.window);
     // A recording of the window's play: the seed, the store as it starts, then every input and
     // frame time; it replays with --replay like a scripted run's.
-    if (!run.options.record.empty()) session->Record(run.options.seed, &game.stream());
-    game.stream().LoadScene(run.scene);
+    if (!run.options.record.empty()) session->Record(run.options.seed);
+    session->stream().LoadScene(run.scene);
     const int code = game.Run();
     if (!run.options.record.empty()) {
         const std::uint64_t hash = GameStateHash(runtime);

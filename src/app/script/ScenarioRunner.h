@@ -67,7 +67,7 @@ private:
     void Summary();
     void ThrowIfStopped() const;
 
-    // Set-up: before the runtime starts.
+    // The commands (ScriptCommands.cpp). Set-up: before the runtime starts.
     void CmdSeed(const std::vector<std::string>& w);
     void CmdDataDir(const std::vector<std::string>& w);
     void CmdBackend(const std::vector<std::string>& w);
@@ -97,7 +97,7 @@ private:
     void CmdDumpPrefs(const std::vector<std::string>& w);
     void CmdDumpObject(const std::vector<std::string>& w);
     void CmdHash(const std::vector<std::string>& w);
-    // The checks.
+    // The checks (ScriptChecks.cpp).
     void ExpectPrefs(const std::vector<std::string>& w);
     void ExpectText(const std::vector<std::string>& w);
     void ExpectActive(const std::vector<std::string>& w);
@@ -134,9 +134,6 @@ private:
     void Frames(std::uint64_t n);
     // The run's session on the folder the set-up chose, opened by the first command that needs it.
     Session& OpenSession();
-    std::string ReadField(engine::Component& c, const std::string& field, bool& ok, bool& secret);
-    bool WriteField(engine::Component& c, const std::string& field, const std::string& value,
-                    std::string& error);
 
     std::shared_ptr<const engine::Content> _content;
     RunOptions _options;

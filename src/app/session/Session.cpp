@@ -64,9 +64,9 @@ engine::Runtime& Session::Adopt(std::unique_ptr<engine::Runtime> runtime) {
     return *_runtime;
 }
 
-void Session::Record(std::uint64_t seed, InputStream* stream) {
+void Session::Record(std::uint64_t seed) {
     _recorder.Begin(seed, _runtime->prefs().All());
-    (stream ? stream : _stream.get())->Record(&_recorder);
+    _stream->Record(&_recorder);
 }
 
 int ClaimWindowRun(Session& session, const engine::Content& content, const std::string& scene) {

@@ -61,9 +61,8 @@ public:
     InputStream& stream() { return *_stream; }
 
     // Records the run from here: the seed and the store as they are now, then everything the
-    // stream hands the game, or `stream` when a front end drives one of its own (which must not
-    // outlive the session).
-    void Record(std::uint64_t seed, InputStream* stream = nullptr);
+    // stream hands the game, whichever front end drives it.
+    void Record(std::uint64_t seed);
     ReplayRecorder& recorder() { return _recorder; }
 
 private:

@@ -141,8 +141,8 @@ int RunWeb(const WindowRun& run, std::shared_ptr<const engine::Content> content)
 
     DesktopOptions options = run.window;
     options.fullscreen = false;  // the page places the canvas
-    web->game = std::make_unique<DesktopGame>(*web->runtime, options);
-    web->game->stream().LoadScene(run.scene);
+    web->game = std::make_unique<DesktopGame>(web->session->stream(), options);
+    web->session->stream().LoadScene(run.scene);
     std::string error;
     if (!web->game->Open(error)) {
         std::cerr << "tollivar: " << error << "\n";
