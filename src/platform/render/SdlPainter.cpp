@@ -168,12 +168,13 @@ const SdlPainter::Line& SdlPainter::Render(const std::string& line, int pixelSiz
     return _lines.emplace(key, Cached{out, _lru.begin()}).first->second.line;
 }
 
-const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int pixelSize, int maxWidth) {
+const SdlPainter::Wrapping& SdlPainter::Wrapped(const std::string& text, int pixelSize, int maxWidth) {
     const std::string key = std::to_string(pixelSize) + '\x1f' + std::to_string(maxWidth) + '\x1f' + text;
     if (auto it = _wrapped.find(key); it != _wrapped.end()) return it->second;
     if (_wrapped.size() >= MaxCachedLines) _wrapped.clear();
     // Lines break at '\n' and, where a line is wider than the box, between words.
-    std::vector<std::string> lines;
+    Wrapping wrapping;
+    std::vector<std::string>& lines = wrapping.lines;
     for (const std::string& line : SplitLines(text)) {
         std::string current;
         std::size_t start = 0;
@@ -192,16 +193,16 @@ const std::vector<std::string>& SdlPainter::Wrapped(const std::string& text, int
         }
         lines.push_back(current);
     }
-    return _wrapped.emplace(key, std::move(lines)).first->second;
+    for (const std::string& line : lines)
+        wrapping.widest = std::max(wrapping.widest, LineWidth(line, pixelSize));
+    return _wrapped.emplace(key, std::move(wrapping)).first->second;
 }
 
 // A word wider than its box (a big number, a long name) is drawn smaller rather than over what
 // stands beside it; glyph widths do not scale exactly, so a few steps may be needed.
 int SdlPainter::FittedSize(const std::string& text, int pixelSize, int maxWidth) {
     for (int step = 0; step < 4 && pixelSize > MinPixelSize; ++step) {
-        int widest = 0;
-        for (const std::string& line : Wrapped(text, pixelSize, maxWidth))
-            widest = std::max(widest, LineWidth(line, pixelSize));
+        const int widest = Wrapped(text, pixelSize, maxWidth).widest;
         if (widest <= maxWidth || widest == 0) break;
         const int scaled = static_cast<int>(static_cast<long long>(pixelSize) * maxWidth / widest);
         pixelSize = std::max(MinPixelSize, std::min(pixelSize - 1, scaled));
@@ -363,7 +364,7 @@ void SdlPainter::DrawText(const std::string& text, float x, float y, float w, fl
     const int pixelSize =
         FittedSize(text, std::max(MinPixelSize, static_cast<int>(std::lround(size * s))), maxWidth);
     TTF_Font* font = FontAt(pixelSize).font;
-    const std::vector<std::string>& lines = Wrapped(text, pixelSize, maxWidth);
+    const std::vector<std::string>& lines = Wrapped(text, pixelSize, maxWidth).lines;
     const float lineHeight = static_cast<float>(TTF_FontLineSkip(font));
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     float top = _viewport.y + y * s + (h * s - blockHeight) / 2.f;

@@ -73,7 +73,12 @@ private:
     Font& FontAt(int pixelSize);
     const Line& Render(const std::string& line, int pixelSize);
     // A text broken into the lines it takes in a box of that width; measured once, then cached.
-    const std::vector<std::string>& Wrapped(const std::string& text, int pixelSize, int maxWidth);
+    // A text broken into the lines that fit a box, and how wide the widest of them is.
+    struct Wrapping {
+        std::vector<std::string> lines;
+        int widest = 0;
+    };
+    const Wrapping& Wrapped(const std::string& text, int pixelSize, int maxWidth);
     int FittedSize(const std::string& text, int pixelSize, int maxWidth);
     // Pixels of one line across, each letter in the first font that has it.
     int LineWidth(const std::string& line, int pixelSize);
@@ -113,7 +118,7 @@ private:
     PixelLayout _softwareLayout;
     int _targetWidth = 0;
     int _targetHeight = 0;
-    std::unordered_map<std::string, std::vector<std::string>> _wrapped;
+    std::unordered_map<std::string, Wrapping> _wrapped;
     // Shapes not yet handed to the renderer, all opaque or all not.
     std::vector<SDL_Vertex> _batchVertices;
     std::vector<int> _batchIndices;
