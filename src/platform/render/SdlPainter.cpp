@@ -263,6 +263,14 @@ void SdlPainter::FillRect(float x, float y, float w, float h, const Color& color
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     const float s = _viewport.scale;
     const SDL_FRect r{_viewport.x + x * s, _viewport.y + y * s, w * s, h * s};
+    // SDL's software renderer blends a fill through its generic per-pixel path (a dimmed screen
+    // behind a window cost milliseconds); the same pixels it would cover are blended here.
+    if (_software && c.a < 255) {
+        BlendIntoTarget({static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1),
+                         std::max(static_cast<int>(r.h), 1)},
+                        c);
+        return;
+    }
     // Opaque fills need no blending, which the software renderer does pixel by pixel.
     if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(_renderer, &r);
@@ -278,6 +286,7 @@ void SdlPainter::FillTargetRect(const SDL_FRect& r, const SDL_Color& c) {
     const int x1 = static_cast<int>(r.x + r.w), y1 = static_cast<int>(r.y + r.h);
     if (x1 <= x0 || y1 <= y0) return;
     const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    if (_software && c.a < 255) return BlendIntoTarget(area, c);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(_renderer, &area);
@@ -407,6 +416,28 @@ void SdlPainter::DropPicture(std::unordered_map<std::string, Picture>::iterator 
     _pictures.erase(it);
 }
 
+bool SdlPainter::WritableBox(const SDL_Rect& area, SDL_Rect& box) {
+    // What the renderer has queued lands first; the pixels written past it keep its clip box (a
+    // scrolled list, a field) and the target's edges.
+    SDL_RenderFlush(_renderer);
+    const SDL_Rect target{0, 0, _software->w, _software->h};
+    if (!SDL_IntersectRect(&area, &target, &box)) return false;
+    if (!SDL_RenderIsClipEnabled(_renderer)) return true;
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(_renderer, &clip);
+    const SDL_Rect inside = box;
+    return SDL_IntersectRect(&inside, &clip, &box);
+}
+
+void SdlPainter::BlendIntoTarget(const SDL_Rect& area, const SDL_Color& c) {
+    SDL_Rect box{};
+    if (!WritableBox(area, box)) return;
+    if (SDL_MUSTLOCK(_software)) SDL_LockSurface(_software);
+    BlendBox(static_cast<std::uint8_t*>(_software->pixels), _software->pitch, _softwareLayout,
+             {c.r, c.g, c.b, c.a}, box.x, box.y, box.x + box.w, box.y + box.h);
+    if (SDL_MUSTLOCK(_software)) SDL_UnlockSurface(_software);
+}
+
 bool SdlPainter::CopyPicture(const Picture& picture, float x, float y, float w, float h) {
     Flush();
     const float s = _viewport.scale;
@@ -416,22 +447,13 @@ bool SdlPainter::CopyPicture(const Picture& picture, float x, float y, float w, 
     const int left = static_cast<int>(std::lround(dx)), top = static_cast<int>(std::lround(dy));
     if (picture.spans) {
         if (!ownSize) return false;
-        // What the renderer has queued lands first; then the pixels go in, within the viewport.
-        SDL_RenderFlush(_renderer);
-        int x0 = std::max(_viewport.x, 0), y0 = std::max(_viewport.y, 0);
-        int x1 = std::min(_viewport.x + _viewport.width, _software->w);
-        int y1 = std::min(_viewport.y + _viewport.height, _software->h);
-        // Written past the renderer, so its clip box (a scrolled list, a field) is ours to keep.
-        SDL_Rect clip{};
-        SDL_RenderGetClipRect(_renderer, &clip);
-        if (!SDL_RectEmpty(&clip)) {
-            x0 = std::max(x0, clip.x), y0 = std::max(y0, clip.y);
-            x1 = std::min(x1, clip.x + clip.w), y1 = std::min(y1, clip.y + clip.h);
-        }
-        if (x1 <= x0 || y1 <= y0) return true;
+        // Within the viewport.
+        const SDL_Rect canvas{_viewport.x, _viewport.y, _viewport.width, _viewport.height};
+        SDL_Rect box{};
+        if (!WritableBox(canvas, box)) return true;
         if (SDL_MUSTLOCK(_software)) SDL_LockSurface(_software);
-        picture.spans->Draw(static_cast<std::uint8_t*>(_software->pixels), _software->pitch, left, top, x0,
-                            y0, x1, y1);
+        picture.spans->Draw(static_cast<std::uint8_t*>(_software->pixels), _software->pitch, left, top, box.x,
+                            box.y, box.x + box.w, box.y + box.h);
         if (SDL_MUSTLOCK(_software)) SDL_UnlockSurface(_software);
         return true;
     }

@@ -15,6 +15,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 struct SDL_FRect;
 struct SDL_Color;
 
@@ -88,6 +89,10 @@ private:
     void DropPicture(std::unordered_map<std::string, Picture>::iterator it);
     // Fills an axis-aligned box in target pixels, without blending when it is opaque.
     void FillTargetRect(const SDL_FRect& r, const SDL_Color& c);
+    // The part of area (target pixels) that may be written straight into the software target, the
+    // renderer's queue flushed first; false when none.
+    bool WritableBox(const SDL_Rect& area, SDL_Rect& box);
+    void BlendIntoTarget(const SDL_Rect& area, const SDL_Color& c);
 
     SDL_Renderer* _renderer;
     std::string _fontPath;

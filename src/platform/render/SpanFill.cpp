@@ -98,12 +98,49 @@ std::size_t SpanPicture::bytes() const {
     return _pixels.size() * 5 + _runs.size() * sizeof(Run) + _rowRuns.size() * 4;
 }
 
+namespace {
+
+// The usual layouts: red and blue 16 bits apart with green between, alpha on top or none.
+bool Packed(const PixelLayout& l) {
+    return l.green == 8 && ((l.red == 0 && l.blue == 16) || (l.red == 16 && l.blue == 0)) &&
+           (l.alpha == 24 || l.alpha < 0);
+}
+
+// v / 255 for v below 65536, without a division (so that a row's loop vectorises).
+inline std::uint32_t Div255(std::uint32_t v) {
+    return (v * 0x8081u) >> 23;
+}
+
+// Straight alpha: source pixel s (in the target's layout) with alpha a over target pixel d.
+inline std::uint32_t Blend(std::uint32_t s, std::uint32_t d, std::uint32_t a, const PixelLayout& l,
+                           bool packed) {
+    if (packed) {
+        // Red and blue blended together in one word, green in another.
+        const std::uint32_t a1 = a + 1u, keep = 256u - a1;
+        const std::uint32_t rb = (((s & 0xff00ffu) * a1 + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
+        const std::uint32_t g = (((s & 0xff00u) * a1 + (d & 0xff00u) * keep) >> 8) & 0xff00u;
+        std::uint32_t out = rb | g;
+        if (l.alpha == 24) out |= (a + Div255((d >> 24) * (255u - a) + 127u)) << 24;
+        return out;
+    }
+    const int ia = static_cast<int>(a);
+    auto mix = [&](int shift) {
+        const int sc = static_cast<int>((s >> shift) & 0xff), dc = static_cast<int>((d >> shift) & 0xff);
+        return static_cast<std::uint32_t>(dc + ((sc - dc) * ia + (sc >= dc ? 127 : -127)) / 255) << shift;
+    };
+    std::uint32_t out = mix(l.red) | mix(l.green) | mix(l.blue);
+    if (l.alpha >= 0) {
+        const int da = static_cast<int>((d >> l.alpha) & 0xff);
+        out |= static_cast<std::uint32_t>(ia + (da * (255 - ia) + 127) / 255) << l.alpha;
+    }
+    return out;
+}
+
+}  // namespace
+
 void SpanPicture::Draw(std::uint8_t* target, int pitch, int x, int y, int x0, int y0, int x1, int y1) const {
     const int top = std::max(y, y0), bottom = std::min(y + _height, y1);
-    const PixelLayout& l = _layout;
-    // The usual layouts: red and blue 16 bits apart with green between, alpha on top or none.
-    const bool packed = l.green == 8 && ((l.red == 0 && l.blue == 16) || (l.red == 16 && l.blue == 0)) &&
-                        (l.alpha == 24 || l.alpha < 0);
+    const bool packed = Packed(_layout);
     for (int ty = top; ty < bottom; ++ty) {
         auto* row = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(ty) * pitch);
         const std::size_t py = static_cast<std::size_t>(ty - y);
@@ -117,41 +154,37 @@ void SpanPicture::Draw(std::uint8_t* target, int pitch, int x, int y, int x0, in
                 continue;
             }
             const std::uint8_t* alpha = _alpha.data() + run.first + (from - x - run.x);
-            if (packed) {
-                // Red and blue blended together in one word, green in another.
-                for (int tx = from; tx < to; ++tx, ++src, ++alpha) {
-                    const std::uint32_t s = *src, d = row[tx], a = *alpha + 1u, keep = 256u - a;
-                    const std::uint32_t rb =
-                        (((s & 0xff00ffu) * a + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
-                    const std::uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * keep) >> 8) & 0xff00u;
-                    std::uint32_t out = rb | g;
-                    if (l.alpha == 24) {
-                        const std::uint32_t da = d >> 24, sa = a - 1u;
-                        out |= (sa + ((da * (255u - sa) + 127u) / 255u)) << 24;
-                    }
-                    row[tx] = out;
-                }
-                continue;
-            }
-            for (int tx = from; tx < to; ++tx, ++src, ++alpha) {
-                // Straight alpha over what is there, per channel.
-                const std::uint32_t s = *src, d = row[tx];
-                const int a = *alpha;
-                auto mix = [&](int shift) {
-                    const int sc = static_cast<int>((s >> shift) & 0xff),
-                              dc = static_cast<int>((d >> shift) & 0xff);
-                    return static_cast<std::uint32_t>(dc + ((sc - dc) * a + (sc >= dc ? 127 : -127)) / 255)
-                           << shift;
-                };
-                std::uint32_t out = mix(l.red) | mix(l.green) | mix(l.blue);
-                if (l.alpha >= 0) {
-                    const int da = static_cast<int>((d >> l.alpha) & 0xff);
-                    out |= static_cast<std::uint32_t>(a + (da * (255 - a) + 127) / 255) << l.alpha;
-                }
-                row[tx] = out;
-            }
+            for (int tx = from; tx < to; ++tx, ++src, ++alpha)
+                row[tx] = Blend(*src, row[tx], *alpha, _layout, packed);
         }
     }
+}
+
+void BlendBox(std::uint8_t* target, int pitch, const PixelLayout& layout, const ColorBytes& color, int x0,
+              int y0, int x1, int y1) {
+    const std::uint32_t s = static_cast<std::uint32_t>(color.r) << layout.red |
+                            static_cast<std::uint32_t>(color.g) << layout.green |
+                            static_cast<std::uint32_t>(color.b) << layout.blue;
+    const bool packed = Packed(layout);
+    // A whole screen dimmed behind a window goes through here every frame: each layout gets a loop
+    // of its own the compiler can vectorise.
+    auto rows = [&](auto blend) {
+        for (int ty = y0; ty < y1; ++ty) {
+            auto* row = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(ty) * pitch);
+            for (int tx = x0; tx < x1; ++tx) row[tx] = blend(row[tx]);
+        }
+    };
+    const std::uint32_t a = color.a;
+    if (packed && layout.alpha == 24)
+        rows([&](std::uint32_t d) {
+            return Blend(s, d, a, PixelLayout{layout.red, 8, layout.blue, 24}, true);
+        });
+    else if (packed)
+        rows([&](std::uint32_t d) {
+            return Blend(s, d, a, PixelLayout{layout.red, 8, layout.blue, -1}, true);
+        });
+    else
+        rows([&](std::uint32_t d) { return Blend(s, d, a, layout, false); });
 }
 
 }  // namespace engine

@@ -60,4 +60,9 @@ private:
     std::vector<std::uint8_t> _alpha;    // and their alpha
 };
 
+// A translucent colour over the target's pixels (pitch bytes a row) in [x0, x1) x [y0, y1),
+// blended as a picture's translucent pixels are.
+void BlendBox(std::uint8_t* target, int pitch, const PixelLayout& layout, const ColorBytes& color, int x0,
+              int y0, int x1, int y1);
+
 }  // namespace engine
